@@ -283,7 +283,7 @@ private:
     {
         int count = 0;
         for (const char* name : LocalDb::kStores)
-            count += co_await LocalDb::named(name).waitingCount();
+            count += co_await LocalDb::named(name).ledger().waitingCount();
         co_return count;
     }
 

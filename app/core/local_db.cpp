@@ -11,16 +11,14 @@
 #include "core/number_series.h"
 #include "core/number_text.h"
 #include "core/private_files.h"
-#include "core/pulled_writes.h"
 #include "core/record_merge.h"
 #include "core/sqlite_statement.h"
+#include "core/store_rows.h"
 #include "core/store_keys.h"
 #include "core/store_move_progress.h"
-#include "core/sync_progress.h"
 
 #include <QDir>
 #include <QFile>
-#include <QMutex>
 
 #include <algorithm>
 #include <atomic>
@@ -30,7 +28,6 @@
 #include <sqlite3.h>
 
 #include <map>
-#include <set>
 #include <memory>
 
 namespace ledgio {
@@ -61,13 +58,6 @@ std::optional<Json> readRecordList(std::string_view text)
             return std::nullopt;
     }
     return value;
-}
-
-bool hasTable(sqlite3* db, const char* table)
-{
-    SqliteStatement query(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
-    query.bind(1, table);
-    return query.step();
 }
 
 // Whether a table that exists has at least the columns this program reads
@@ -136,10 +126,6 @@ void createOrUpgrade(sqlite3* db, bool isMain, const QString& path)
 // disk) keeps its pages and reads as before.
 constexpr int kPageSize = 65536;
 
-// A synced copy longer than this is written in pieces of this size (see
-// LocalDb::markTaken).
-constexpr std::size_t kSyncedPieceBytes = 2 * 1024 * 1024;
-
 void useLargePages(sqlite3* db)
 {
     {
@@ -164,6 +150,8 @@ void useLargePages(sqlite3* db)
     sqliteExec(db, ("PRAGMA cache_size = " + std::to_string(cacheSize)).c_str());
 }
 
+}  // namespace
+
 void insertOrReplace(sqlite3* db, const std::string& key, const std::string& data, const std::string& updatedAt)
 {
     // A list kept by record is written by record, whoever writes it whole.
@@ -182,55 +170,7 @@ void insertOrReplace(sqlite3* db, const std::string& key, const std::string& dat
         .run();
 }
 
-// Beside the values, two tables of what the other side has taken: the keys
-// written here and not taken yet, and the last copy of each key that both
-// sides held. Made when a file is opened, so files of earlier versions read
-// the same.
-void ensureChangeTables(sqlite3* db)
-{
-    const bool beforeChangeTables = !hasTable(db, "kv_waiting");
-    sqliteExec(db, "CREATE TABLE IF NOT EXISTS kv_waiting (key TEXT PRIMARY KEY, turn INTEGER NOT NULL)");
-    // A store written before these tables existed holds data the service
-    // may never have had: every value that carries something counts as
-    // written here, so that the first sync joins it rather than replacing it.
-    if (beforeChangeTables)
-        sqliteExec(db, "INSERT OR IGNORE INTO kv_waiting (key, turn) SELECT key, rowid FROM kv_blobs "
-                       "WHERE data NOT IN ('', '[]', '{}')");
-    sqliteExec(db, "CREATE TABLE IF NOT EXISTS kv_synced (key TEXT PRIMARY KEY, data TEXT NOT NULL)");
-    // A long synced copy is kept in pieces (see markTaken): its row then
-    // names the copy whose pieces hold it, and its own data is empty.
-    if (!hasColumn(db, "kv_synced", "pieces"))
-        sqliteExec(db, "ALTER TABLE kv_synced ADD COLUMN pieces INTEGER");
-    sqliteExec(db,
-               "CREATE TABLE IF NOT EXISTS kv_synced_pieces (key TEXT NOT NULL, copy INTEGER NOT NULL, "
-               "piece INTEGER NOT NULL, data TEXT NOT NULL, PRIMARY KEY (key, copy, piece))");
-    // What another computer changed in a list, as the join took it, for the
-    // audit log.
-    sqliteExec(db, "CREATE TABLE IF NOT EXISTS received_changes (id INTEGER PRIMARY KEY, "
-                   "at TEXT NOT NULL, list TEXT NOT NULL, record TEXT NOT NULL, label TEXT NOT NULL, "
-                   "fields TEXT NOT NULL, added INTEGER NOT NULL)");
-    // Pieces of a copy that was never finished (the program ended while
-    // they were written) or that a later copy replaced.
-    sqliteExec(db,
-               "DELETE FROM kv_synced_pieces WHERE NOT EXISTS (SELECT 1 FROM kv_synced s "
-               "WHERE s.key = kv_synced_pieces.key AND s.pieces = kv_synced_pieces.copy)");
-    // Every change to the synced copies is counted on this connection, so
-    // that a copy written in pieces can tell whether anything changed them
-    // while its pieces were written.
-    sqliteExec(db, "CREATE TEMP TABLE IF NOT EXISTS synced_edits (n INTEGER NOT NULL)");
-    sqliteExec(db, "INSERT INTO synced_edits (n) SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM synced_edits)");
-    for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
-        const std::string trigger = std::string("CREATE TEMP TRIGGER IF NOT EXISTS synced_edit_") + event + " AFTER "
-                                    + event + " ON main.kv_synced BEGIN UPDATE synced_edits SET n = n + 1; END";
-        sqliteExec(db, trigger.c_str());
-    }
-}
-
-std::int64_t syncedEdits(sqlite3* db)
-{
-    SqliteStatement query(db, "SELECT n FROM synced_edits");
-    return query.step() ? query.integer(0) : 0;
-}
+namespace {
 
 // is_empty_data(text): LocalDb::isEmptyData() for the store's own queries,
 // so that a count and a send agree on what carries nothing. A null value
@@ -249,58 +189,7 @@ void addEmptyDataFunction(sqlite3* db)
         throw DbError(std::string("The store's functions cannot be made: ") + sqlite3_errmsg(db));
 }
 
-// Notes a key written here as waiting, with a turn later than any other.
-void noteWaiting(sqlite3* db, const std::string& key)
-{
-    SqliteStatement(db, "INSERT OR REPLACE INTO kv_waiting (key, turn) "
-                        "VALUES (?1, (SELECT IFNULL(MAX(turn), 0) + 1 FROM kv_waiting))")
-        .bind(1, key)
-        .run();
-}
-
-void dropWaiting(sqlite3* db, const std::string& key)
-{
-    SqliteStatement(db, "DELETE FROM kv_waiting WHERE key = ?1").bind(1, key).run();
-}
-
-bool isWaiting(sqlite3* db, const std::string& key)
-{
-    SqliteStatement query(db, "SELECT 1 FROM kv_waiting WHERE key = ?1");
-    query.bind(1, key);
-    return query.step();
-}
-
-void writeSynced(sqlite3* db, const std::string& key, std::string_view data)
-{
-    SqliteStatement(db, "INSERT OR REPLACE INTO kv_synced (key, data) VALUES (?1, ?2)")
-        .bind(1, key)
-        .bindInPlace(2, data)
-        .run();
-    SqliteStatement(db, "DELETE FROM kv_synced_pieces WHERE key = ?1").bind(1, key).run();
-}
-
-// Drops the pieces of one copy of a key.
-void dropPieces(sqlite3* db, const std::string& key, std::int64_t copy)
-{
-    SqliteStatement(db, "DELETE FROM kv_synced_pieces WHERE key = ?1 AND copy = ?2").bind(1, key).bind(2, copy).run();
-}
-
-// Drops the synced copy of one key, or of every key, with its pieces;
-// counted as a change even where there was no copy, so that a copy being
-// written in pieces does not come back after it.
-void dropSynced(sqlite3* db, const std::string& key)
-{
-    SqliteStatement(db, "DELETE FROM kv_synced WHERE key = ?1").bind(1, key).run();
-    SqliteStatement(db, "DELETE FROM kv_synced_pieces WHERE key = ?1").bind(1, key).run();
-    sqliteExec(db, "UPDATE synced_edits SET n = n + 1");
-}
-
-void dropAllSynced(sqlite3* db)
-{
-    sqliteExec(db, "DELETE FROM kv_synced");
-    sqliteExec(db, "DELETE FROM kv_synced_pieces");
-    sqliteExec(db, "UPDATE synced_edits SET n = n + 1");
-}
+}  // namespace
 
 // The data of the row of `key` in `table` (kv_blobs or kv_synced), or
 // nothing. The bytes are read from the file straight into the text given
@@ -331,189 +220,6 @@ std::optional<std::string> readValue(sqlite3* db, const char* table, const std::
     return text;
 }
 
-// Reads the inside of a JSON string (a text as a push body carries it) back
-// into the text: from `at`, until `most` bytes were added or the inside
-// ends, never stopping within an escape. False when it is not the inside
-// of a JSON string.
-bool readWireText(std::string_view wire, std::size_t& at, std::size_t most, std::string& out)
-{
-    const auto hex4 = [&wire](std::size_t from, unsigned& code) {
-        if (from + 4 > wire.size())
-            return false;
-        code = 0;
-        for (std::size_t i = from; i < from + 4; ++i) {
-            const char c = wire[i];
-            const int digit = c >= '0' && c <= '9' ? c - '0'
-                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                     : -1;
-            if (digit < 0)
-                return false;
-            code = code * 16 + unsigned(digit);
-        }
-        return true;
-    };
-    const std::size_t until = out.size() + most;
-    while (at < wire.size() && out.size() < until) {
-        const std::size_t escape = std::min(wire.find('\\', at), wire.size());
-        const std::size_t plain = std::min(escape - at, until - out.size());
-        out.append(wire.substr(at, plain));
-        at += plain;
-        if (at < escape || at == wire.size())
-            continue;
-        if (at + 1 >= wire.size())
-            return false;
-        const char kind = wire[at + 1];
-        at += 2;
-        switch (kind) {
-        case '"':
-        case '\\':
-        case '/':
-            out.push_back(kind);
-            break;
-        case 'b':
-            out.push_back('\b');
-            break;
-        case 'f':
-            out.push_back('\f');
-            break;
-        case 'n':
-            out.push_back('\n');
-            break;
-        case 'r':
-            out.push_back('\r');
-            break;
-        case 't':
-            out.push_back('\t');
-            break;
-        case 'u': {
-            unsigned code = 0;
-            if (!hex4(at, code))
-                return false;
-            at += 4;
-            if (code >= 0xDC00 && code <= 0xDFFF)
-                return false;
-            if (code >= 0xD800 && code <= 0xDBFF) {
-                unsigned low = 0;
-                if (at + 6 > wire.size() || wire[at] != '\\' || wire[at + 1] != 'u' || !hex4(at + 2, low) || low < 0xDC00
-                    || low > 0xDFFF)
-                    return false;
-                at += 6;
-                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-            }
-            if (code < 0x80) {
-                out.push_back(char(code));
-            } else if (code < 0x800) {
-                out.push_back(char(0xC0 | (code >> 6)));
-                out.push_back(char(0x80 | (code & 0x3F)));
-            } else if (code < 0x10000) {
-                out.push_back(char(0xE0 | (code >> 12)));
-                out.push_back(char(0x80 | ((code >> 6) & 0x3F)));
-                out.push_back(char(0x80 | (code & 0x3F)));
-            } else {
-                out.push_back(char(0xF0 | (code >> 18)));
-                out.push_back(char(0x80 | ((code >> 12) & 0x3F)));
-                out.push_back(char(0x80 | ((code >> 6) & 0x3F)));
-                out.push_back(char(0x80 | (code & 0x3F)));
-            }
-            break;
-        }
-        default:
-            return false;
-        }
-    }
-    return true;
-}
-
-// The text of a change taken as it went out, read back whole.
-std::string wireText(const TakenChange& change)
-{
-    std::string text;
-    std::size_t at = 0;
-    if (!readWireText(std::string_view(change.wire->constData() + change.wireFrom, change.wireSize), at, change.wireSize,
-                      text)
-        || at != change.wireSize)
-        throw DbError("The text sent for \"" + change.key + "\" cannot be read back");
-    return text;
-}
-
-// A copy kept in pieces, joined in order straight into the text given back;
-// nothing when its pieces are missing, so that what both sides held is then
-// taken as unknown rather than as empty.
-std::optional<std::string> readPieces(sqlite3* db, const std::string& key, std::int64_t copy)
-{
-    std::vector<sqlite3_blob*> pieces;
-    struct Closed
-    {
-        std::vector<sqlite3_blob*>& blobs;
-        ~Closed()
-        {
-            for (sqlite3_blob* blob : blobs)
-                sqlite3_blob_close(blob);
-        }
-    } closed{pieces};
-    std::size_t bytes = 0;
-    SqliteStatement query(db, "SELECT rowid FROM kv_synced_pieces WHERE key = ?1 AND copy = ?2 ORDER BY piece");
-    query.bind(1, key).bind(2, copy);
-    while (query.step()) {
-        sqlite3_blob* blob = nullptr;
-        const int opened = sqlite3_blob_open(db, "main", "kv_synced_pieces", "data", query.integer(0), 0, &blob);
-        if (opened != SQLITE_OK) {
-            sqlite3_blob_close(blob);
-            throw DbError(std::string("The synced copy of \"") + key + "\" cannot be read: " + sqlite3_errstr(opened));
-        }
-        pieces.push_back(blob);
-        bytes += static_cast<std::size_t>(sqlite3_blob_bytes(blob));
-    }
-    if (pieces.empty())
-        return std::nullopt;
-    std::string text = roomForText(bytes);
-    std::size_t at = 0;
-    for (sqlite3_blob* blob : pieces) {
-        const int size = sqlite3_blob_bytes(blob);
-        const int read = size > 0 ? sqlite3_blob_read(blob, text.data() + at, size, 0) : SQLITE_OK;
-        if (read != SQLITE_OK)
-            throw DbError(std::string("The synced copy of \"") + key + "\" cannot be read: " + sqlite3_errstr(read));
-        at += static_cast<std::size_t>(size);
-    }
-    return text;
-}
-
-// Whether the value of the row carries nothing (LocalDb::isEmptyData), told
-// from its length and at most its first bytes.
-bool carriesNothing(sqlite3* db, std::int64_t rowid)
-{
-    sqlite3_blob* blob = nullptr;
-    if (sqlite3_blob_open(db, "main", "kv_blobs", "data", rowid, 0, &blob) != SQLITE_OK) {
-        // A value that is neither text nor bytes: null, or a number written by hand.
-        sqlite3_blob_close(blob);
-        SqliteStatement plain(db, "SELECT is_empty_data(data) FROM kv_blobs WHERE rowid = ?1");
-        plain.bind(1, rowid);
-        return plain.step() && plain.integer(0) != 0;
-    }
-    const int bytes = sqlite3_blob_bytes(blob);
-    char head[2] = {};
-    const bool readable = bytes <= 2 && (bytes == 0 || sqlite3_blob_read(blob, head, bytes, 0) == SQLITE_OK);
-    sqlite3_blob_close(blob);
-    return readable && LocalDb::isEmptyData(std::string_view(head, static_cast<std::size_t>(bytes)));
-}
-
-std::optional<std::string> readSynced(sqlite3* db, const std::string& key)
-{
-    std::optional<std::int64_t> copy;
-    {
-        SqliteStatement query(db, "SELECT pieces FROM kv_synced WHERE key = ?1");
-        query.bind(1, key);
-        if (!query.step())
-            return std::nullopt;
-        if (query.optionalText(0))
-            copy = query.integer(0);
-    }
-    if (copy)
-        return readPieces(db, key, *copy);
-    return readValue(db, "kv_synced", key);
-}
-
 // The text of a key: a list kept by record is made from its rows.
 std::optional<std::string> readData(sqlite3* db, const std::string& key)
 {
@@ -522,6 +228,8 @@ std::optional<std::string> readData(sqlite3* db, const std::string& key)
     return readValue(db, "kv_blobs", key);
 }
 
+namespace {
+
 // Removes a key's value, and its rows when kept by record.
 void removeValue(sqlite3* db, const std::string& key)
 {
@@ -529,12 +237,7 @@ void removeValue(sqlite3* db, const std::string& key)
     ListRows::clear(db, key);
 }
 
-// This computer's claims of a series of numbers and every other computer's.
-struct HeldSeries
-{
-    NumberSeries::Claim mine;
-    NumberSeries::Others others;
-};
+}  // namespace
 
 HeldSeries readSeries(sqlite3* db, std::string_view counter, std::string_view computer)
 {
@@ -569,6 +272,8 @@ std::int64_t storedCounter(sqlite3* db, const std::string& key)
         return 0;
     return std::int64_t(*number);
 }
+
+namespace {
 
 // What a value to be written is: a list of maps, a map, or anything else.
 enum class ValueKind { List, Map, Other };
@@ -782,7 +487,7 @@ std::vector<bool> writeRun(sqlite3* db, LocalDb& store, const std::vector<ValueT
             // A text kept for sending from an earlier write of the key is
             // let go before the new one is made: what is sent next is read
             // from the store, or is the text this run writes.
-            store.dropKeptText(value.key);
+            store.ledger().dropKeptText(value.key);
             if (kept) {
                 // The rows hold what the last run wrote, or what the saver
                 // read: the records that changed since are all that is
@@ -869,16 +574,16 @@ std::vector<bool> writeRun(sqlite3* db, LocalDb& store, const std::vector<ValueT
             } else {
                 insertOrReplace(db, key, *texts[i], at);
             }
-            noteWaiting(db, key);
+            SyncLedger::noteWaiting(db, key);
         }
         // Noted after the lists, so that they go out after them.
         for (const auto& [key, before, after, slot] : listsWritten) {
             current = key;
-            store.noteChanges(db, key, *before, *after, slot);
+            store.ledger().noteChanges(db, key, *before, *after, slot);
         }
         for (const auto& [key, left, came] : keysMoved) {
             current = key;
-            store.noteRemovals(db, key, left, came);
+            store.ledger().noteRemovals(db, key, left, came);
         }
         // A list left as it was still notes the moves of records it does
         // not hold.
@@ -887,7 +592,7 @@ std::vector<bool> writeRun(sqlite3* db, LocalDb& store, const std::vector<ValueT
             if (!texts[i] && value.movesSlot && !value.movesSlot->moved.empty()
                 && !StoreKeys::countersOf(store.name(), value.key).empty()) {
                 current = value.key;
-                store.noteMoves(db, value.key, {}, {}, &*value.movesSlot);
+                store.ledger().noteMoves(db, value.key, {}, {}, &*value.movesSlot);
             }
         }
         transaction.commit();
@@ -985,10 +690,10 @@ QCoro::Task<sqlite3*> LocalDb::database()
                 db = opener->open(path);
                 createOrUpgrade(db, isMainStore, path);
                 ListRows::opened(db, storeName);
-                ensureChangeTables(db);
+                SyncLedger::ensureChangeTables(db);
                 useLargePages(db);
                 addEmptyDataFunction(db);
-                recountUnsynced(db);
+                m_ledger.recountUnsynced(db);
                 // What this connection knows of the file from here on is
                 // its own: another connection's change is seen as one.
                 m_dataVersionSeen = dataVersion(db);
@@ -1091,13 +796,13 @@ QCoro::Task<> LocalDb::setString(std::string key, std::string data)
         forgetWritten(key);
         SqliteTransaction transaction(db);
         insertOrReplace(db, key, data, at);
-        noteWaiting(db, key);
+        SyncLedger::noteWaiting(db, key);
         if (before && after)
-            noteChanges(db, key, *before, *after);
+            m_ledger.noteChanges(db, key, *before, *after);
         transaction.commit();
         if (after)
             keepStoredFacts(key, after);
-        recountUnsynced(db);
+        m_ledger.recountUnsynced(db);
     });
     announceLocalWrite();
 }
@@ -1113,830 +818,17 @@ QCoro::Task<> LocalDb::setStringFromServer(std::string key, std::string data, Da
     sqlite3* db = co_await database();
     auto text = std::make_shared<const std::string>(std::move(data));
     co_await onDbThread([this, db, key, text, at = time.toIso()]() {
-        forgetTookLast(key);
+        m_ledger.forgetTookLast(key);
         forgetWritten(key);
         SqliteTransaction transaction(db);
         insertOrReplace(db, key, *text, at);
-        writeSynced(db, key, *text);
-        dropWaiting(db, key);
+        SyncLedger::writeSynced(db, key, *text);
+        SyncLedger::dropWaiting(db, key);
         transaction.commit();
-        recountUnsynced(db);
+        m_ledger.recountUnsynced(db);
         countServerWrite(key);
     });
     StoreEvents::instance().notifyServerWrite(QString::fromStdString(m_name), QString::fromStdString(key));
-}
-
-TextMark TextMark::of(std::string_view text)
-{
-    TextMarker marker;
-    marker.add(text);
-    return marker.mark();
-}
-
-namespace {
-
-constexpr std::uint64_t rotateLeft(std::uint64_t value, int by)
-{
-    return (value << by) | (value >> (64 - by));
-}
-
-std::uint64_t littleEndianWord(const unsigned char* bytes)
-{
-    std::uint64_t word = 0;
-    for (int i = 7; i >= 0; --i)
-        word = (word << 8) | bytes[i];
-    return word;
-}
-
-}  // namespace
-
-void TextMarker::take(std::uint64_t word)
-{
-    word *= 0x87C37B91114253D5ULL;
-    word = rotateLeft(word, 31);
-    word *= 0x4CF5AD432745937FULL;
-    m_state ^= word;
-    m_state = rotateLeft(m_state, 27) * 5 + 0x52DCE729;
-}
-
-void TextMarker::add(std::string_view part)
-{
-    m_length += part.size();
-    const auto* bytes = reinterpret_cast<const unsigned char*>(part.data());
-    std::size_t size = part.size();
-    if (m_pendingSize > 0) {
-        const std::size_t fill = std::min(size, 8 - m_pendingSize);
-        std::memcpy(m_pending + m_pendingSize, bytes, fill);
-        m_pendingSize += fill;
-        bytes += fill;
-        size -= fill;
-        if (m_pendingSize < 8)
-            return;
-        take(littleEndianWord(m_pending));
-        m_pendingSize = 0;
-    }
-    for (; size >= 8; bytes += 8, size -= 8)
-        take(littleEndianWord(bytes));
-    std::memcpy(m_pending, bytes, size);
-    m_pendingSize = size;
-}
-
-TextMark TextMarker::mark() const
-{
-    std::uint64_t state = m_state;
-    unsigned char tail[8] = {};
-    std::memcpy(tail, m_pending, m_pendingSize);
-    std::uint64_t word = littleEndianWord(tail) * 0x87C37B91114253D5ULL;
-    state ^= rotateLeft(word, 31) * 0x4CF5AD432745937FULL;
-    state ^= static_cast<std::uint64_t>(m_length);
-    state ^= state >> 33;
-    state *= 0xFF51AFD7ED558CCDULL;
-    state ^= state >> 33;
-    state *= 0xC4CEB9FE1A85EC53ULL;
-    state ^= state >> 33;
-    return {m_length, static_cast<std::size_t>(state)};
-}
-
-namespace {
-
-// Keeps what another computer changed in a list, for the audit log: the
-// newest entries of each store.
-constexpr int kReceivedKept = 1000;
-
-void keepReceived(sqlite3* db, const std::string& list, const std::vector<RecordMerge::Received>& received,
-                  const std::string& at)
-{
-    if (received.empty())
-        return;
-    SqliteStatement insert(db, "INSERT INTO received_changes (at, list, record, label, fields, added) "
-                               "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-    for (const auto& change : received) {
-        Json fields = Json::array();
-        for (const auto& name : change.fields)
-            fields.push_back(name);
-        insert.reset();
-        insert.bind(1, at).bind(2, list).bind(3, change.key).bind(4, change.label).bind(5, dumpJson(fields));
-        insert.bind(6, std::int64_t(change.added ? 1 : 0));
-        insert.run();
-    }
-    SqliteStatement(db, "DELETE FROM received_changes WHERE id NOT IN "
-                        "(SELECT id FROM received_changes ORDER BY id DESC LIMIT ?1)")
-        .bind(1, std::int64_t(kReceivedKept))
-        .run();
-}
-
-}  // namespace
-
-QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std::function<bool()> stillCurrent)
-{
-    // Every store is opened first; then each entry is read, joined and
-    // written in one job, so that a save cannot land between the read and
-    // the write.
-    std::map<std::string, sqlite3*> handles;
-    std::map<std::string, LocalDb*> stores;
-    for (const auto& entry : entries) {
-        if (handles.count(entry.dbName))
-            continue;
-        if (LocalDb* store = forSyncName(entry.dbName)) {
-            handles[entry.dbName] = co_await store->database();
-            stores[entry.dbName] = store;
-        }
-    }
-    // The entries written, announced once back on the interface thread.
-    auto writtenKeys = std::make_shared<std::vector<std::pair<std::string, std::string>>>();
-    auto refused = std::make_shared<QStringList>();
-    const int count = co_await onDbThread([handles, stores, entries = std::move(entries),
-                                           stillCurrent = std::move(stillCurrent), writtenKeys, refused]() {
-        // A sign-out since the pull began: nothing of it is written.
-        if (stillCurrent && !stillCurrent())
-            return -1;
-        std::map<sqlite3*, std::unique_ptr<SqliteTransaction>> transactions;
-        for (const auto& [name, db] : handles)
-            transactions[db] = std::make_unique<SqliteTransaction>(db);
-        // The removals pulled beside each list, by store and list, so that a
-        // list is joined with them whatever their order in the pull.
-        std::map<std::pair<std::string, std::string>, const std::string*> pulledRemovals;
-        for (const auto& entry : entries) {
-            if (const auto list = StoreKeys::listOfRemovals(entry.key); list && !entry.leftOut)
-                pulledRemovals[{entry.dbName, std::string(*list)}] = &entry.data;
-        }
-        // Lists whose removals changed here without the list being joined.
-        std::set<std::pair<std::string, std::string>> toTrim;
-        // Lists whose counts or their moves were pulled: counted again from
-        // the moves once everything is joined.
-        std::set<std::pair<std::string, std::string>> toCount;
-        // Maps whose counters never go back, with what they held here.
-        std::vector<std::tuple<std::string, std::string, std::string>> toRaise;
-        std::set<std::pair<std::string, std::string>> joinedLists;
-        // Counters given in series whose other computers' claims were pulled.
-        std::set<std::pair<std::string, std::string>> toSettle;
-        // The moves of records the join changed, as those records now say.
-        struct RecordMoves
-        {
-            std::string dbName;
-            std::string countedList;
-            MovesSlot slot;
-        };
-        std::vector<RecordMoves> recordMoves;
-        // What each write changed, told once it is committed; compared only
-        // while somebody follows the store's pulls.
-        std::vector<PulledWrite> told;
-        const auto tellWrite = [&told](sqlite3* db, const std::string& dbName, const std::string& key,
-                                       const std::string& text) {
-            if (!PulledWrites::followed(dbName)) {
-                told.push_back(PulledWrites::untold(dbName, key));
-                return;
-            }
-            const std::optional<std::string> before = readData(db, key);
-            told.push_back(PulledWrites::compare(dbName, key,
-                                                 before ? std::optional<std::string_view>(*before) : std::nullopt, text));
-        };
-        const std::string computer = LocalDb::thisComputer();
-        int written = 0;
-        for (const auto& entry : entries) {
-            const auto it = handles.find(entry.dbName);
-            if (it == handles.end())
-                continue;
-            sqlite3* db = it->second;
-            LocalDb* store = stores.at(entry.dbName);
-            if (entry.leftOut) {
-                // Left unread as the text this computer sent last: still
-                // nothing to do, or the pull must be read again whole.
-                if (!store->tookLast(entry.key, *entry.leftOut))
-                    throw DbError("A pulled entry left unread changed here meanwhile: \"" + entry.key + "\"");
-                continue;
-            }
-            Clock::observe(entry.time);
-            const std::string pulledAt = entry.time.toIso();
-            const std::string now = Clock::now().toIso();
-            auto write = [&](const std::string& text, const std::string& at) {
-                store->forgetWritten(entry.key);
-                tellWrite(db, store->name(), entry.key, text);
-                insertOrReplace(db, entry.key, text, at);
-                store->countServerWrite(entry.key);
-                writtenKeys->emplace_back(entry.dbName, entry.key);
-                ++written;
-            };
-            const auto refuse = [&]() {
-                // Left as it is here, not taken as what both hold: the pull
-                // names it, and the next change of it is read again.
-                *refused << QString::fromStdString(entry.dbName + "/" + entry.key);
-            };
-            const auto kind = StoreKeys::kindOf(entry.dbName, entry.key);
-            std::optional<std::string> local;
-            std::string localAt;
-            {
-                SqliteStatement query(db, "SELECT updated_at FROM kv_blobs WHERE key = ?1 LIMIT 1");
-                query.bind(1, entry.key);
-                if (query.step()) {
-                    localAt = query.text(0);
-                    local = readData(db, entry.key);
-                }
-            }
-
-            // What is kept beside a list (its removals, its counts' moves):
-            // both sides' taken together, and the list is trimmed or counted
-            // again once everything is joined.
-            const auto removalsOf = StoreKeys::listOfRemovals(entry.key);
-            const auto movesOf = StoreKeys::listOfMoves(entry.key);
-            if ((removalsOf || movesOf) && kind) {
-                if (!StoreKeys::holds(*kind, entry.data)) {
-                    refuse();
-                    continue;
-                }
-                store->forgetTookLast(entry.key);
-                std::string text;
-                if (removalsOf) {
-                    text = RecordMerge::writeRemovals(RecordMerge::joinRemovals(
-                        local ? RecordMerge::readRemovals(*local) : RecordMerge::Removals{},
-                        RecordMerge::readRemovals(entry.data)));
-                } else {
-                    // Every computer's slots, the later copy of each. A
-                    // change made here after seeing a slot is stamped after
-                    // it, as after a record seen (a sale's edit and the
-                    // moves it keeps must stand or fall together).
-                    RecordMerge::Moves joined = local ? RecordMerge::readMoves(*local) : RecordMerge::Moves{};
-                    const RecordMerge::Moves pulledMoves = RecordMerge::readMoves(entry.data);
-                    for (const auto& [key, counts] : pulledMoves) {
-                        for (const auto& [field, slotsOf] : counts) {
-                            for (const auto& [name, slot] : slotsOf)
-                                Clock::observe(DateTime::fromMicros(slot.at));
-                        }
-                    }
-                    RecordMerge::joinMoves(joined, pulledMoves);
-                    text = RecordMerge::writeMoves(joined);
-                }
-                writeSynced(db, entry.key, entry.data);
-                if (!local || text != *local) {
-                    write(text, text == entry.data ? pulledAt : now);
-                    (removalsOf ? toTrim : toCount).insert({entry.dbName, std::string(removalsOf ? *removalsOf : *movesOf)});
-                }
-                if (text == entry.data)
-                    dropWaiting(db, entry.key);
-                else
-                    noteWaiting(db, entry.key);
-                continue;
-            }
-            // A computer's series: this computer's own is only ever written
-            // here, and goes on from what it holds; another's is taken, and
-            // this computer's series settled against it once all is joined.
-            if (const auto series = StoreKeys::seriesOf(entry.dbName, entry.key)) {
-                if (series->second == computer && local) {
-                    store->forgetTookLast(entry.key);
-                    writeSynced(db, entry.key, entry.data);
-                    if (*local == entry.data)
-                        dropWaiting(db, entry.key);
-                    else if (!isWaiting(db, entry.key))
-                        noteWaiting(db, entry.key);
-                    continue;
-                }
-                toSettle.insert({entry.dbName, std::string(series->first)});
-            }
-            if (!StoreKeys::countersOf(entry.dbName, entry.key).empty())
-                toCount.insert({entry.dbName, entry.key});
-            if (local && !StoreKeys::mapCountersOf(entry.dbName, entry.key).empty())
-                toRaise.push_back({entry.dbName, entry.key, *local});
-
-            const bool records = kind ? *kind == StoreKeys::Kind::Records
-                                      : (RecordMerge::looksLikeList(entry.data) && (!local || RecordMerge::looksLikeList(*local)));
-            // A value that does not read as what its key holds is refused.
-            if (kind && !records && !StoreKeys::holds(*kind, entry.data)) {
-                refuse();
-                continue;
-            }
-            store->forgetTookLast(entry.key);
-            if (!local || (!records && !isWaiting(db, entry.key))) {
-                // Nothing here, or a single value not written here since the
-                // last sync: the pulled value is the newer one.
-                if (kind && records && !StoreKeys::holds(*kind, entry.data)) {
-                    refuse();
-                    continue;
-                }
-                if (local && *local == entry.data) {
-                    SqliteStatement(db, "INSERT OR IGNORE INTO kv_synced (key, data) VALUES (?1, ?2)")
-                        .bind(1, entry.key)
-                        .bindInPlace(2, entry.data)
-                        .run();
-                    continue;
-                }
-                write(entry.data, pulledAt);
-                writeSynced(db, entry.key, entry.data);
-                dropWaiting(db, entry.key);
-                continue;
-            }
-            const auto synced = readSynced(db, entry.key);
-            if (synced && *synced == entry.data)
-                continue;  // the other side holds what both held: this side's change goes on waiting
-            // The same text on both sides: one value when nothing tells what
-            // both started from, or when it is no list; a list is joined, as
-            // both may have made the same move (each sold one of a product).
-            if (*local == entry.data && (!synced || !records)) {
-                writeSynced(db, entry.key, entry.data);
-                dropWaiting(db, entry.key);
-                continue;
-            }
-
-            std::optional<std::string> joined;
-            std::vector<RecordMerge::Received> received;
-            if (records) {
-                // A list of records is always joined, never replaced: a
-                // record this side holds stays unless a removal names it.
-                const std::string_view natural = StoreKeys::naturalKeyOf(entry.dbName, entry.key);
-                RecordMerge::Removals removals;
-                {
-                    const auto removalsKey = StoreKeys::removalsKeyOf(entry.key);
-                    if (const auto held = readData(db, removalsKey))
-                        removals = RecordMerge::readRemovals(*held);
-                    if (const auto there = pulledRemovals.find({entry.dbName, entry.key}); there != pulledRemovals.end())
-                        removals = RecordMerge::joinRemovals(removals, RecordMerge::readRemovals(*there->second));
-                }
-                if (isEmptyData(entry.data) && isEmptyData(*local)) {
-                    writeSynced(db, entry.key, entry.data);
-                    dropWaiting(db, entry.key);
-                    continue;
-                }
-                joined = RecordMerge::merge(synced, isEmptyData(*local) ? std::string_view("[]") : *local,
-                                            isEmptyData(entry.data) ? std::string_view("[]") : entry.data, natural,
-                                            &removals, &received, StoreKeys::tieOf(entry.dbName, entry.key));
-                if (!joined && kind) {
-                    if (!StoreKeys::holds(*kind, entry.data)) {
-                        refuse();
-                        continue;
-                    }
-                    // What is stored here does not read as a list: the
-                    // pulled list takes its place.
-                    write(entry.data, pulledAt);
-                    writeSynced(db, entry.key, entry.data);
-                    dropWaiting(db, entry.key);
-                    continue;
-                }
-            }
-            if (records && joined && !received.empty()) {
-                // Two computers that numbered a sale each before taking the
-                // other's: the clash is settled the same way on both, and
-                // numbering goes on after the higher number.
-                if (const auto numbered = StoreKeys::numberedListOf(entry.dbName, entry.key)) {
-                    const std::string counterKey(numbered->counter);
-                    const std::int64_t counter = storedCounter(db, counterKey);
-                    std::int64_t highest = counter;
-                    // A sale renumbered goes after every computer's block.
-                    std::int64_t floor = counter;
-                    if (StoreKeys::givenInSeries(entry.dbName, counterKey)) {
-                        const HeldSeries held = readSeries(db, counterKey, computer);
-                        floor = std::max(floor, NumberSeries::highestClaimed(held.mine, held.others));
-                        toSettle.insert({entry.dbName, counterKey});
-                    }
-                    if (auto settled = RecordMerge::settleNumbers(*joined, numbered->field, floor, &highest))
-                        joined = std::move(settled);
-                    if (highest > counter) {
-                        store->forgetWritten(counterKey);
-                        insertOrReplace(db, counterKey, numberText(double(highest)), now);
-                        noteWaiting(db, counterKey);
-                        writtenKeys->emplace_back(entry.dbName, counterKey);
-                    }
-                }
-                // The same for serials kept as text, numbered from counters
-                // kept in a map entry.
-                if (const auto serials = StoreKeys::serialListOf(entry.dbName, entry.key)) {
-                    const std::string mapKey(serials->counterMap);
-                    Json counters = Json::object();
-                    if (const auto held = readData(db, mapKey)) {
-                        if (auto parsed = parseJson(*held); parsed && parsed->is_object())
-                            counters = std::move(*parsed);
-                    }
-                    std::map<std::string, std::int64_t> floors;
-                    for (const StoreKeys::SerialCounter& counter : serials->counters) {
-                        const Json& next = counters.value(std::string(counter.counter), Json());
-                        const std::optional<double> number = next.is_number() ? std::optional<double>(next.get<double>())
-                                                             : next.is_string() ? parseNumber(next.str())
-                                                                                : std::nullopt;
-                        floors[std::string(counter.kind)] =
-                            number && *number >= 1 && *number < 9e15 ? std::int64_t(*number) - 1 : 0;
-                    }
-                    std::map<std::string, std::int64_t> highest;
-                    if (auto settled = RecordMerge::settleSerials(*joined, serials->field, serials->kindField, floors,
-                                                                  &highest))
-                        joined = std::move(settled);
-                    bool raised = false;
-                    for (const StoreKeys::SerialCounter& counter : serials->counters) {
-                        const std::string kind(counter.kind);
-                        if (highest[kind] > floors[kind]) {
-                            counters[std::string(counter.counter)] = std::to_string(highest[kind] + 1);
-                            raised = true;
-                        }
-                    }
-                    if (raised) {
-                        store->forgetWritten(mapKey);
-                        insertOrReplace(db, mapKey, dumpJson(counters), now);
-                        noteWaiting(db, mapKey);
-                        writtenKeys->emplace_back(entry.dbName, mapKey);
-                    }
-                }
-            }
-            if (records && joined) {
-                writeSynced(db, entry.key, entry.data);
-                keepReceived(db, entry.key, received, now);
-                // The moves a changed record's edits made follow the record
-                // as the join left it.
-                if (const auto moving = StoreKeys::movingListOf(entry.dbName, entry.key)) {
-                    if (const auto list = parseJson(*joined); list && list->is_array()) {
-                        std::set<std::string> changed;
-                        for (const RecordMerge::Received& one : received)
-                            changed.insert(one.key);
-                        for (const Json& record : *list) {
-                            const std::string key = RecordMerge::keyOf(record);
-                            if (!changed.count(key))
-                                continue;
-                            std::map<std::string, std::int64_t> moved;
-                            if (const auto field = record.find(moving->field); field != record.end() && field->is_object()) {
-                                for (const auto& [name, count] : field->items()) {
-                                    if (count.is_number_integer())
-                                        moved[std::string(name)] = count.get<std::int64_t>();
-                                }
-                            }
-                            recordMoves.push_back({entry.dbName, std::string(moving->countedList),
-                                                   MovesSlot{std::string(moving->slotPrefix) + key,
-                                                             RecordMerge::changeStamp(record).value_or(0),
-                                                             std::string(moving->count), std::move(moved)}});
-                        }
-                    }
-                }
-                joinedLists.insert({entry.dbName, entry.key});
-                if (*joined == *local) {
-                    // Nothing new here; what this side holds beyond the
-                    // pulled list is sent back.
-                    if (*joined == entry.data)
-                        dropWaiting(db, entry.key);
-                    else if (!isWaiting(db, entry.key))
-                        noteWaiting(db, entry.key);
-                } else if (*joined == entry.data) {
-                    write(entry.data, pulledAt);
-                    dropWaiting(db, entry.key);
-                } else {
-                    // The joined value is a change of this side: it waits.
-                    write(*joined, now);
-                    noteWaiting(db, entry.key);
-                }
-                continue;
-            }
-
-            // A single value written on both sides: a serial counted on by
-            // both goes on from the higher; anything else keeps the later.
-            writeSynced(db, entry.key, entry.data);
-            if (const auto joined = records ? std::nullopt : RecordMerge::merge(synced, *local, entry.data)) {
-                if (*joined == entry.data) {
-                    write(entry.data, pulledAt);
-                    dropWaiting(db, entry.key);
-                } else if (*joined != *local) {
-                    write(*joined, now);
-                    noteWaiting(db, entry.key);
-                }
-                continue;
-            }
-            const auto localTime = DateTime::parse(localAt);
-            if (localTime && *localTime >= entry.time)
-                continue;
-            write(entry.data, pulledAt);
-            dropWaiting(db, entry.key);
-        }
-
-        // A value the passes below change here after the join: written as
-        // this side's change, which waits to be sent.
-        const auto writeBack = [&](const std::string& dbName, const std::string& key, const std::string& text) {
-            sqlite3* db = handles.at(dbName);
-            LocalDb* store = stores.at(dbName);
-            store->forgetWritten(key);
-            tellWrite(db, store->name(), key, text);
-            insertOrReplace(db, key, text, Clock::now().toIso());
-            store->countServerWrite(key);
-            writtenKeys->emplace_back(dbName, key);
-            noteWaiting(db, key);
-            ++written;
-        };
-        // This computer's series moves off a block another computer claimed
-        // first, and claims its next block ahead of need.
-        for (const auto& [dbName, counterKey] : toSettle) {
-            if (computer == kNoComputer)
-                break;
-            sqlite3* db = handles.at(dbName);
-            HeldSeries held = readSeries(db, counterKey, computer);
-            if (held.mine.blocks.empty())
-                continue;  // this computer has not numbered yet
-            if (NumberSeries::settle(held.mine, computer, held.others, storedCounter(db, counterKey),
-                                     Clock::stamp().microsSinceEpoch()))
-                writeBack(dbName, StoreKeys::seriesKeyOf(counterKey, computer), NumberSeries::write(held.mine));
-        }
-        // Lists whose removals came without the list: the records they
-        // name leave here too.
-        for (const auto& [dbName, listKey] : toTrim) {
-            if (joinedLists.count({dbName, listKey}))
-                continue;
-            sqlite3* db = handles.at(dbName);
-            const auto held = readData(db, listKey);
-            const auto removalsText = readData(db, StoreKeys::removalsKeyOf(listKey));
-            if (!held || !removalsText)
-                continue;
-            const auto removals = RecordMerge::readRemovals(*removalsText);
-            if (const auto trimmed = RecordMerge::withoutRemoved(*held, StoreKeys::naturalKeyOf(dbName, listKey), removals))
-                writeBack(dbName, listKey, *trimmed);
-        }
-        // A counter of a map is never taken back by a copy that stands over
-        // this one: the next serial is never given twice.
-        for (const auto& [dbName, mapKey, before] : toRaise) {
-            const auto held = readData(handles.at(dbName), mapKey);
-            if (!held)
-                continue;
-            if (const auto raised = RecordMerge::withHigherCounters(*held, before, StoreKeys::mapCountersOf(dbName, mapKey)))
-                writeBack(dbName, mapKey, *raised);
-        }
-        // A changed record's slots hold what the record says it moved (0
-        // where it names a record no more).
-        {
-            std::map<std::pair<std::string, std::string>, RecordMerge::Moves> movesOf;
-            std::set<std::pair<std::string, std::string>> changedMoves;
-            for (const RecordMoves& one : recordMoves) {
-                const std::pair<std::string, std::string> list{one.dbName, one.countedList};
-                auto it = movesOf.find(list);
-                if (it == movesOf.end()) {
-                    const auto held = readData(handles.at(one.dbName), StoreKeys::movesKeyOf(one.countedList));
-                    it = movesOf.emplace(list, held ? RecordMerge::readMoves(*held) : RecordMerge::Moves{}).first;
-                }
-                if (RecordMerge::setSlot(it->second, one.slot.count, one.slot.name, one.slot.moved, one.slot.at))
-                    changedMoves.insert(list);
-            }
-            for (const auto& list : changedMoves) {
-                writeBack(list.first, StoreKeys::movesKeyOf(list.second), RecordMerge::writeMoves(movesOf.at(list)));
-                toCount.insert(list);
-            }
-        }
-        // Each count is what its moves give, whichever copy of the list
-        // the join kept: a list sent without a move does not take it away.
-        for (const auto& [dbName, listKey] : toCount) {
-            sqlite3* db = handles.at(dbName);
-            const auto held = readData(db, listKey);
-            const auto movesText = readData(db, StoreKeys::movesKeyOf(listKey));
-            if (!held || !movesText)
-                continue;
-            const auto counted = RecordMerge::withCounts(*held, StoreKeys::naturalKeyOf(dbName, listKey),
-                                                         StoreKeys::countersOf(dbName, listKey),
-                                                         RecordMerge::readMoves(*movesText));
-            if (!counted)
-                continue;
-            writeBack(dbName, listKey, *counted);
-            // Counted back to what the other side holds: nothing to send.
-            if (const auto synced = readSynced(db, listKey); synced && *synced == *counted)
-                dropWaiting(db, listKey);
-        }
-        for (auto& [db, transaction] : transactions)
-            transaction->commit();
-        PulledWrites::tell(std::move(told));
-        for (const auto& [name, db] : handles)
-            stores.at(name)->recountUnsynced(db);
-        return written;
-    });
-    for (const auto& [dbName, key] : *writtenKeys) {
-        if (LocalDb* store = forSyncName(dbName))
-            StoreEvents::instance().notifyServerWrite(QString::fromStdString(store->name()), QString::fromStdString(key));
-    }
-    SyncProgress::instance().setRefused(*refused);
-    co_return count;
-}
-
-QCoro::Task<std::vector<WaitingChange>> LocalDb::waitingChanges()
-{
-    sqlite3* db = co_await database();
-    m_sends.store(true);
-    co_return co_await onDbThread([this, db]() {
-        std::vector<WaitingChange> changes;
-        std::vector<std::string> gone;
-        forgetWrittenIfChangedElsewhere(db);
-        // The keys in their order first, then each value by its key: sorted
-        // with the keys, values of megabytes would be copied into the sort.
-        std::vector<std::pair<std::string, std::int64_t>> keys;
-        {
-            SqliteStatement query(db, "SELECT key, turn FROM kv_waiting ORDER BY turn");
-            while (query.step())
-                keys.emplace_back(query.text(0), query.integer(1));
-        }
-        SqliteStatement query(db, "SELECT b.updated_at, EXISTS (SELECT 1 FROM kv_synced s WHERE s.key = b.key) "
-                                  "FROM kv_blobs b WHERE b.key = ?1");
-        // Whether a key holds a value and has a synced copy, without reading the value.
-        SqliteStatement held(db, "SELECT EXISTS (SELECT 1 FROM kv_blobs WHERE key = ?1), "
-                                 "EXISTS (SELECT 1 FROM kv_synced WHERE key = ?1)");
-        for (auto& [key, turn] : keys) {
-            // A text a save run wrote, which the key still holds, is taken
-            // as it was written rather than read back.
-            if (auto kept = takeToSend(key)) {
-                held.reset();
-                held.bind(1, key);
-                held.step();
-                if (held.integer(0) != 0 && !(held.integer(1) == 0 && isEmptyData(kept->second))) {
-                    changes.push_back(WaitingChange{std::move(key), turn, std::move(kept->second), std::move(kept->first)});
-                    continue;
-                }
-            }
-            query.reset();
-            query.bind(1, key);
-            if (!query.step()) {
-                gone.push_back(std::move(key));  // removed since: nothing to send
-                continue;
-            }
-            std::string updatedAt = query.text(0);
-            const bool synced = query.integer(1) != 0;
-            query.reset();
-            std::string data = readData(db, key).value_or(std::string());
-            // An empty value the other side never had tells it nothing.
-            if (!synced && isEmptyData(data)) {
-                gone.push_back(std::move(key));
-                continue;
-            }
-            changes.push_back(WaitingChange{std::move(key), turn, std::move(data), std::move(updatedAt)});
-        }
-        for (const auto& key : gone)
-            dropWaiting(db, key);
-        return changes;
-    });
-}
-
-QCoro::Task<int> LocalDb::waitingCount()
-{
-    sqlite3* db = co_await database();
-    co_return co_await onDbThread([db]() {
-        // Counted without reading the values: the shop's lists run to
-        // megabytes, and only a value of a few bytes can carry nothing.
-        SqliteStatement query(db, "SELECT b.rowid, s.key IS NOT NULL OR b.rows IS NOT NULL FROM kv_waiting w "
-                                  "JOIN kv_blobs b ON b.key = w.key LEFT JOIN kv_synced s ON s.key = w.key");
-        int count = 0;
-        while (query.step()) {
-            // A list kept by record holds records.
-            if (query.integer(1) != 0 || !carriesNothing(db, query.integer(0)))
-                ++count;
-        }
-        return count;
-    });
-}
-
-void LocalDb::recountUnsynced(sqlite3* db)
-{
-    SqliteStatement query(db, "SELECT 1 FROM kv_waiting w WHERE NOT EXISTS (SELECT 1 FROM kv_synced s WHERE s.key = w.key) "
-                              "AND EXISTS (SELECT 1 FROM kv_blobs b WHERE b.key = w.key) LIMIT 1");
-    m_waitsUnsynced.store(query.step());
-}
-
-QCoro::Task<> LocalDb::markTaken(std::vector<TakenChange> taken)
-{
-    if (taken.empty())
-        co_return;
-    sqlite3* db = co_await database();
-    // A long copy (a shop's sales) is written first in pieces, each in a
-    // step of its own on the worker, so that a short job someone waits on
-    // (the number of the next invoice) goes in between rather than waiting
-    // behind the whole copy. It takes the place of the copy before only at
-    // the end, with the rest, in one transaction: a copy left half written
-    // is never read, and is cleared when the store is next opened.
-    const std::int64_t editsBefore = co_await onDbThread([db]() { return syncedEdits(db); });
-    std::vector<std::optional<std::int64_t>> copies(taken.size());
-    for (std::size_t i = 0; i < taken.size(); ++i) {
-        const TakenChange& change = taken[i];
-        const std::string& key = change.key;
-        const std::size_t size = change.wire ? change.wireSize : change.data.size();
-        if (size <= kSyncedPieceBytes)
-            continue;
-        std::int64_t copy = 0;
-        std::exception_ptr failed;
-        try {
-            for (std::size_t from = 0, piece = 0; from < size; ++piece) {
-                std::tie(copy, from) = co_await onDbThread([db, &change, from, piece, copy,
-                                                            now = Clock::now().microsSinceEpoch()]() {
-                    const std::string& key = change.key;
-                    std::string read;
-                    std::string_view part;
-                    std::size_t next = from;
-                    if (change.wire) {
-                        const std::string_view wire(change.wire->constData() + change.wireFrom, change.wireSize);
-                        if (!readWireText(wire, next, kSyncedPieceBytes, read))
-                            throw DbError("The text sent for \"" + key + "\" cannot be read back");
-                        part = read;
-                    } else {
-                        part = std::string_view(change.data).substr(from, kSyncedPieceBytes);
-                        next = from + part.size();
-                    }
-                    std::int64_t into = copy;
-                    if (piece == 0) {
-                        // Later than every copy of the key, and than any
-                        // copy let go of before: the pieces of one never
-                        // pass for those of another.
-                        SqliteStatement next(db, "SELECT MAX(?1, IFNULL(MAX(copy), 0) + 1) FROM kv_synced_pieces WHERE key = ?2");
-                        next.bind(1, now).bind(2, key);
-                        next.step();
-                        into = next.integer(0);
-                    }
-                    SqliteStatement(db, "INSERT INTO kv_synced_pieces (key, copy, piece, data) VALUES (?1, ?2, ?3, ?4)")
-                        .bind(1, key)
-                        .bind(2, into)
-                        .bind(3, static_cast<std::int64_t>(piece))
-                        .bindInPlace(4, part)
-                        .run();
-                    return std::make_pair(into, next);
-                });
-            }
-        } catch (...) {
-            failed = std::current_exception();
-        }
-        if (failed) {
-            // The pieces written so far go; if even that fails, the next
-            // opening of the store clears them.
-            if (copy != 0) {
-                co_await onDbThread([db, &key, copy]() {
-                    try {
-                        dropPieces(db, key, copy);
-                    } catch (const DbError&) {
-                    }
-                });
-            }
-            std::rethrow_exception(failed);
-        }
-        copies[i] = copy;
-    }
-    // The pieces of the copies replaced, let go of afterwards a piece at a
-    // time for the same reason.
-    const std::vector<std::pair<std::string, std::int64_t>> replaced = co_await onDbThread([this, db, &taken, &copies,
-                                                                                        editsBefore]() {
-        std::vector<std::pair<std::string, std::int64_t>> replaced;
-        SqliteTransaction transaction(db);
-        // A copy in pieces stands only if nothing changed the synced copies
-        // meanwhile (a restore or a wipe); else the key goes on waiting and
-        // is sent again.
-        const bool undisturbed = syncedEdits(db) == editsBefore;
-        std::vector<bool> marked(taken.size(), true);
-        for (std::size_t i = 0; i < taken.size(); ++i) {
-            const auto& change = taken[i];
-            if (copies[i]) {
-                if (!undisturbed) {
-                    dropPieces(db, change.key, *copies[i]);
-                    marked[i] = false;
-                    continue;
-                }
-                {
-                    SqliteStatement before(db, "SELECT pieces FROM kv_synced WHERE key = ?1 AND pieces IS NOT NULL");
-                    before.bind(1, change.key);
-                    if (before.step())
-                        replaced.emplace_back(change.key, before.integer(0));
-                }
-                SqliteStatement(db, "INSERT OR REPLACE INTO kv_synced (key, data, pieces) VALUES (?1, '', ?2)")
-                    .bind(1, change.key)
-                    .bind(2, *copies[i])
-                    .run();
-            } else if (change.wire) {
-                writeSynced(db, change.key, wireText(change));
-            } else {
-                writeSynced(db, change.key, change.data);
-            }
-            SqliteStatement(db, "DELETE FROM kv_waiting WHERE key = ?1 AND turn = ?2")
-                .bind(1, change.key)
-                .bind(2, change.turn)
-                .run();
-        }
-        transaction.commit();
-        recountUnsynced(db);
-        for (std::size_t i = 0; i < taken.size(); ++i) {
-            const auto& change = taken[i];
-            if (marked[i] && change.sent)
-                noteTookLast(change.key, *change.sent);
-            else
-                forgetTookLast(change.key);
-        }
-        return replaced;
-    });
-    for (const auto& old : replaced) {
-        for (std::int64_t piece = 0;; ++piece) {
-            const bool dropped = co_await onDbThread([db, key = old.first, copy = old.second, piece]() {
-                SqliteStatement(db, "DELETE FROM kv_synced_pieces WHERE key = ?1 AND copy = ?2 AND piece = ?3 "
-                                    "AND NOT EXISTS (SELECT 1 FROM kv_synced WHERE key = ?1 AND pieces = ?2)")
-                    .bind(1, key)
-                    .bind(2, copy)
-                    .bind(3, piece)
-                    .run();
-                return sqlite3_changes(db) > 0;
-            });
-            if (!dropped)
-                break;
-        }
-    }
-}
-
-bool LocalDb::tookLast(const std::string& key, const TextMark& wireMark) const
-{
-    return tookLastMark(key) == wireMark;
-}
-
-std::optional<TextMark> LocalDb::tookLastMark(const std::string& key) const
-{
-    const std::lock_guard lock(m_tookLastMutex);
-    const auto it = m_tookLast.find(key);
-    if (it == m_tookLast.end())
-        return std::nullopt;
-    return it->second;
 }
 
 std::optional<LocalDb::WrittenText> LocalDb::writtenLast(const std::string& key) const
@@ -1954,34 +846,14 @@ void LocalDb::noteWritten(const std::string& key, const WrittenText& written, st
     m_written[key] = written;
     m_rowsRead.erase(key);
     ++m_keyWrites[key];
-    if (m_sends.load())
-        m_toSend[key] = {std::move(updatedAt), std::move(text)};
-    else
-        m_toSend.erase(key);
-}
-
-void LocalDb::dropKeptText(const std::string& key)
-{
-    const std::lock_guard lock(m_tookLastMutex);
-    m_toSend.erase(key);
-}
-
-std::optional<std::pair<std::string, std::string>> LocalDb::takeToSend(const std::string& key)
-{
-    const std::lock_guard lock(m_tookLastMutex);
-    const auto it = m_toSend.find(key);
-    if (it == m_toSend.end())
-        return std::nullopt;
-    auto kept = std::move(it->second);
-    m_toSend.erase(it);
-    return kept;
+    m_ledger.keepForSending(key, std::move(text), std::move(updatedAt));
 }
 
 void LocalDb::forgetWritten(const std::string& key)
 {
     const std::lock_guard lock(m_tookLastMutex);
     m_written.erase(key);
-    m_toSend.erase(key);
+    m_ledger.dropKeptText(key);
     m_storedFacts.erase(key);
     m_keptRows.erase(key);
     m_rowsRead.erase(key);
@@ -1992,7 +864,7 @@ void LocalDb::forgetAllWritten()
 {
     const std::lock_guard lock(m_tookLastMutex);
     m_written.clear();
-    m_toSend.clear();
+    m_ledger.dropAllKeptTexts();
     m_storedFacts.clear();
     m_keptRows.clear();
     m_rowsRead.clear();
@@ -2027,7 +899,7 @@ void LocalDb::noteKeptRows(const std::string& key, std::shared_ptr<const KeptRow
     const std::lock_guard lock(m_tookLastMutex);
     // The list's text is made from its rows when it is sent.
     m_written.erase(key);
-    m_toSend.erase(key);
+    m_ledger.dropKeptText(key);
     if (written) {
         m_rowsRead.erase(key);
         ++m_keyWrites[key];
@@ -2121,14 +993,6 @@ void LocalDb::keepStoredFacts(const std::string& key, std::shared_ptr<const List
     m_storedFacts[key] = std::move(facts);
 }
 
-void LocalDb::noteChanges(sqlite3* db, const std::string& key, const ListFacts& before, const ListFacts& after,
-                          const MovesSlot* slot)
-{
-    noteRemovals(db, key, before.keys, after.keys);
-    if (!StoreKeys::countersOf(m_name, key).empty())
-        noteMoves(db, key, before.counts, after.counts, slot);
-}
-
 namespace {
 
 std::mutex thisComputerMutex;
@@ -2148,71 +1012,6 @@ std::string LocalDb::thisComputer()
     return thisComputerName;
 }
 
-void LocalDb::noteMoves(sqlite3* db, const std::string& key, const RecordMerge::Counts& before,
-                        const RecordMerge::Counts& after, const MovesSlot* slot)
-{
-    const std::string movesKey = StoreKeys::movesKeyOf(key);
-    const auto stored = readData(db, movesKey);
-    RecordMerge::Moves moves = stored ? RecordMerge::readMoves(*stored) : RecordMerge::Moves{};
-    bool changed = RecordMerge::noteMoves(moves, before, after, StoreKeys::countersOf(m_name, key),
-                                          slot ? slot->name : thisComputer(),
-                                          slot ? slot->at : Clock::stamp().microsSinceEpoch());
-    // The slot holds what the record that moves it says, whatever copy of
-    // it was here; a record not here yet is counted once its set value and
-    // the other computers' moves reach this one.
-    if (slot && !slot->count.empty())
-        changed = RecordMerge::setSlot(moves, slot->count, slot->name, slot->moved, slot->at) || changed;
-    if (!changed)
-        return;
-    forgetWritten(movesKey);
-    insertOrReplace(db, movesKey, RecordMerge::writeMoves(moves), Clock::now().toIso());
-    noteWaiting(db, movesKey);
-}
-
-void LocalDb::noteRemovals(sqlite3* db, const std::string& key, const RecordKeySet& before, const RecordKeySet& after)
-{
-    std::vector<const std::string*> gone;
-    std::vector<const std::string*> added;
-    for (const std::string& was : before) {
-        if (!after.count(was))
-            gone.push_back(&was);
-    }
-    for (const std::string& now : after) {
-        if (!before.count(now))
-            added.push_back(&now);
-    }
-    if (gone.empty() && added.empty())
-        return;
-    const std::string removalsKey = StoreKeys::removalsKeyOf(key);
-    const auto stored = readData(db, removalsKey);
-    RecordMerge::Removals removals = stored ? RecordMerge::readRemovals(*stored) : RecordMerge::Removals{};
-    bool changed = false;
-    const std::int64_t at = Clock::stamp().microsSinceEpoch();
-    for (const std::string* key : gone) {
-        removals[*key] = {true, at};
-        changed = true;
-    }
-    // A record added again under a key removed before comes back.
-    for (const std::string* key : added) {
-        const auto it = removals.find(*key);
-        if (it != removals.end() && it->second.gone) {
-            it->second = {false, at};
-            changed = true;
-        }
-    }
-    if (!changed)
-        return;
-    for (auto it = removals.begin(); it != removals.end();) {
-        if (at - it->second.at > kRemovalsKeptMicros)
-            it = removals.erase(it);
-        else
-            ++it;
-    }
-    forgetWritten(removalsKey);
-    insertOrReplace(db, removalsKey, RecordMerge::writeRemovals(removals), Clock::now().toIso());
-    noteWaiting(db, removalsKey);
-}
-
 void LocalDb::forgetWrittenIfChangedElsewhere(sqlite3* db)
 {
     const std::int64_t version = dataVersion(db);
@@ -2220,30 +1019,6 @@ void LocalDb::forgetWrittenIfChangedElsewhere(sqlite3* db)
         return;
     forgetAllWritten();
     m_dataVersionSeen = version;
-}
-
-void LocalDb::noteTookLast(const std::string& key, const TextMark& wireMark)
-{
-    const std::lock_guard lock(m_tookLastMutex);
-    m_tookLast[key] = wireMark;
-}
-
-void LocalDb::forgetTookLast(const std::string& key)
-{
-    const std::lock_guard lock(m_tookLastMutex);
-    m_tookLast.erase(key);
-}
-
-void LocalDb::forgetAllTookLast()
-{
-    const std::lock_guard lock(m_tookLastMutex);
-    m_tookLast.clear();
-}
-
-QCoro::Task<std::optional<std::string>> LocalDb::syncedCopy(std::string key)
-{
-    sqlite3* db = co_await database();
-    co_return co_await onDbThread([db, key = std::move(key)]() { return readSynced(db, key); });
 }
 
 QCoro::Task<std::int64_t> LocalDb::nextCounter(std::string key)
@@ -2277,13 +1052,13 @@ QCoro::Task<std::int64_t> LocalDb::nextCounter(std::string key)
             const std::string seriesKey = StoreKeys::seriesKeyOf(key, computer);
             forgetWritten(seriesKey);
             insertOrReplace(db, seriesKey, NumberSeries::write(held.mine), at);
-            noteWaiting(db, seriesKey);
+            SyncLedger::noteWaiting(db, seriesKey);
         }
         std::string written = numberText(static_cast<double>(std::max<std::int64_t>(value, std::int64_t(last))));
         insertOrReplace(db, key, written, at);
-        noteWaiting(db, key);
+        SyncLedger::noteWaiting(db, key);
         transaction.commit();
-        recountUnsynced(db);
+        m_ledger.recountUnsynced(db);
         return std::make_pair(value, written);
     }, /*first=*/true);
     announceLocalWrite();
@@ -2305,35 +1080,13 @@ QCoro::Task<> LocalDb::prepareSeries(std::string counter)
         const std::string seriesKey = StoreKeys::seriesKeyOf(counter, computer);
         forgetWritten(seriesKey);
         insertOrReplace(db, seriesKey, NumberSeries::write(held.mine), Clock::now().toIso());
-        noteWaiting(db, seriesKey);
+        SyncLedger::noteWaiting(db, seriesKey);
         transaction.commit();
-        recountUnsynced(db);
+        m_ledger.recountUnsynced(db);
         return true;
     });
     if (wrote)
         announceLocalWrite();
-}
-
-QCoro::Task<std::vector<ReceivedChange>> LocalDb::receivedChanges(int limit)
-{
-    sqlite3* db = co_await database();
-    co_return co_await onDbThread([db, limit]() {
-        std::vector<ReceivedChange> changes;
-        SqliteStatement query(db, "SELECT at, list, record, label, fields, added FROM received_changes "
-                                  "ORDER BY id DESC LIMIT ?1");
-        query.bind(1, std::int64_t(limit));
-        while (query.step()) {
-            ReceivedChange change{query.text(0), query.text(1), query.text(2), query.text(3), {}, query.integer(5) != 0};
-            if (const auto fields = parseJson(query.text(4)); fields && fields->is_array()) {
-                for (const Json& field : *fields) {
-                    if (field.is_string())
-                        change.fields.emplace_back(field.str());
-                }
-            }
-            changes.push_back(std::move(change));
-        }
-        return changes;
-    });
 }
 
 QCoro::Task<std::optional<std::string>> LocalDb::getUpdatedAt(std::string key)
@@ -2405,7 +1158,7 @@ QCoro::Task<> LocalDb::remove(std::string key)
 {
     sqlite3* db = co_await database();
     co_await onDbThread([this, db, key = std::move(key)]() {
-        forgetTookLast(key);
+        m_ledger.forgetTookLast(key);
         forgetWritten(key);
         SqliteTransaction transaction(db);
         removeValue(db, key);
@@ -2426,9 +1179,9 @@ QCoro::Task<> LocalDb::saveList(std::string key, Json value)
         if (!replaceable(readData(db, key), kindOf(value)))
             throw UnreadableValueError(key);
         insertOrReplace(db, key, dumpJson(value), at);
-        noteWaiting(db, key);
+        SyncLedger::noteWaiting(db, key);
         transaction.commit();
-        recountUnsynced(db);
+        m_ledger.recountUnsynced(db);
     });
     announceLocalWrite();
 }
@@ -2444,7 +1197,7 @@ QCoro::Task<std::vector<bool>> LocalDb::saveRunIfChanged(std::vector<ValueToSave
     // The texts stay on the worker: what is sent takes them from there.
     const std::vector<bool> written = co_await onDbThread([this, db, values = std::move(values), at = now.toIso()]() {
         auto wrote = writeRun(db, *this, values, at);
-        recountUnsynced(db);
+        m_ledger.recountUnsynced(db);
         return wrote;
     });
     const bool any = std::find(written.begin(), written.end(), true) != written.end();
@@ -2558,23 +1311,23 @@ QCoro::Task<> LocalDb::importAll(Json entries)
 {
     sqlite3* db = co_await database();
     co_await onDbThread([this, db, entries = std::move(entries), at = Clock::now().toIso()]() {
-        forgetAllTookLast();
+        m_ledger.forgetAllTookLast();
         forgetAllWritten();
         SqliteTransaction transaction(db);
         sqliteExec(db, "DELETE FROM kv_blobs");
         ListRows::clearAll(db);
         // What the other side holds is joined whole with what was imported:
         // a record made there since is kept.
-        dropAllSynced(db);
+        SyncLedger::dropAllSynced(db);
         if (entries.is_object()) {
             for (const auto& [key, value] : entries.items()) {
                 insertOrReplace(db, std::string(key), value.is_string() ? value.get<std::string>() : dumpJson(value), at);
-                noteWaiting(db, std::string(key));
+                SyncLedger::noteWaiting(db, std::string(key));
             }
         }
         transaction.commit();
         ++m_replacements;
-        recountUnsynced(db);
+        m_ledger.recountUnsynced(db);
     });
     announceLocalWrite();
     // Screens holding lists of this store read them again before they save.
@@ -2586,18 +1339,15 @@ QCoro::Task<> LocalDb::wipeAll()
     sqlite3* db = co_await database();
     const bool main = isMain();
     co_await onDbThread([this, db, main]() {
-        forgetAllTookLast();
+        m_ledger.forgetAllTookLast();
         forgetAllWritten();
         sqliteExec(db, "DELETE FROM kv_blobs");
         ListRows::clearAll(db);
         if (main)
             sqlite3_exec(db, "DELETE FROM notifications", nullptr, nullptr, nullptr);
         sqlite3_exec(db, "DELETE FROM local_notes", nullptr, nullptr, nullptr);
-        sqlite3_exec(db, "DELETE FROM received_changes", nullptr, nullptr, nullptr);
-        sqliteExec(db, "DELETE FROM kv_waiting");
-        dropAllSynced(db);
+        m_ledger.wipe(db);
     });
-    m_waitsUnsynced.store(false);
     ++m_changes;
 }
 
@@ -2625,9 +1375,8 @@ QCoro::Task<> LocalDb::closeAll()
             std::lock_guard lock(store.m_serverWritesMutex);
             store.m_serverWrites.clear();
         }
-        store.m_waitsUnsynced.store(false);
+        store.m_ledger.closed();
         ++store.m_changes;
-        store.forgetAllTookLast();
         store.forgetAllWritten();
         store.m_dataVersionSeen = -1;
     }
@@ -2655,7 +1404,7 @@ QCoro::Task<std::vector<std::pair<std::string, std::string>>> LocalDb::replaceEn
 {
     sqlite3* db = co_await database();
     co_return co_await onDbThread([this, db, entries = std::move(entries), at = at.toIso()]() {
-        forgetAllTookLast();
+        m_ledger.forgetAllTookLast();
         forgetAllWritten();
         std::map<std::string, const std::string*> wanted;
         for (const auto& [key, data] : entries)
@@ -2679,8 +1428,8 @@ QCoro::Task<std::vector<std::pair<std::string, std::string>>> LocalDb::replaceEn
             insertOrReplace(db, key, *data, at);
             // A change of this computer, joined whole with what the other
             // side holds: a record made there since is kept.
-            noteWaiting(db, key);
-            dropSynced(db, key);
+            SyncLedger::noteWaiting(db, key);
+            SyncLedger::dropSynced(db, key);
             written.emplace_back(key, *data);
         }
         // Read back before it counts: the store holds exactly the entries.
@@ -2697,7 +1446,7 @@ QCoro::Task<std::vector<std::pair<std::string, std::string>>> LocalDb::replaceEn
         if (rows != wanted.size())
             throw DbError("The store does not read back as written: an entry is missing");
         transaction.commit();
-        recountUnsynced(db);
+        m_ledger.recountUnsynced(db);
         return written;
     });
 }
@@ -2759,16 +1508,15 @@ QCoro::Task<> LocalDb::putBack(QString path)
 {
     sqlite3* db = co_await database();
     co_await onDbThread([this, db, path]() {
-        forgetAllTookLast();
+        m_ledger.forgetAllTookLast();
         forgetAllWritten();
         CopyConnection copy(path, SQLITE_OPEN_READONLY);
         copyDatabase(copy.db, db);
         // A copy made by an earlier version gains the tables it lacks. The
         // synced copies changed without a statement: a copy being written
         // in pieces must know.
-        ensureChangeTables(db);
+        SyncLedger::prepareReplaced(db);
         ListRows::prepare(db);
-        sqliteExec(db, "UPDATE synced_edits SET n = n + 1");
         ++m_replacements;
     });
     ++m_changes;

@@ -4,6 +4,8 @@
 #include "core/record_snapshot.h"
 #include "core/date_time.h"
 #include "core/json.h"
+#include "core/sync_ledger.h"
+#include "core/text_mark.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -148,86 +150,6 @@ public:
     }
 };
 
-// What a long text is known by without keeping it: its length and a hash
-// of its bytes.
-struct TextMark
-{
-    std::size_t length = 0;
-    std::size_t hash = 0;
-
-    static TextMark of(std::string_view text);
-    bool operator==(const TextMark&) const = default;
-};
-
-// Makes the mark of a text given a part at a time, as it arrives: however
-// the text is cut, the mark is the one TextMark::of gives for it whole.
-class TextMarker
-{
-public:
-    void add(std::string_view part);
-    std::size_t length() const { return m_length; }
-    TextMark mark() const;
-
-private:
-    void take(std::uint64_t word);
-
-    std::uint64_t m_state = 0x9E3779B97F4A7C15ULL;
-    std::size_t m_length = 0;
-    unsigned char m_pending[8] = {};
-    std::size_t m_pendingSize = 0;
-};
-
-// One entry from the server, ready to be merged.
-struct PulledEntry
-{
-    std::string dbName;
-    std::string key;
-    std::string data;
-    DateTime time;
-    // Set when the data was left unread because its text on the wire bears
-    // the mark of the text this computer sent last for the key, which the
-    // store took (see LocalDb::tookLast); `data` is then empty.
-    std::optional<TextMark> leftOut = std::nullopt;
-};
-
-// A record another computer added or changed, as a pull's join took it.
-struct ReceivedChange
-{
-    std::string at;     // when it was taken here (local time)
-    std::string list;   // the store key of its list
-    std::string record; // its key in the list
-    std::string label;  // what it is called for people
-    std::vector<std::string> fields;  // the fields taken from the other computer
-    bool added = false;
-};
-
-// A key written here that the other side has not taken yet, with what it
-// holds now.
-struct WaitingChange
-{
-    std::string key;
-    std::int64_t turn = 0;  // moves on at every write of the key here
-    std::string data;
-    std::string updatedAt;
-};
-
-// A change the other side took: the key, the turn read and the text taken,
-// with the mark of that text as it went on the wire when known.
-struct TakenChange
-{
-    std::string key;
-    std::int64_t turn = 0;
-    std::string data;
-    std::optional<TextMark> sent;
-    // A long text may come as it went out instead, a JSON string's inside
-    // in the body sent (from `wireFrom`, `wireSize` bytes), `data` empty:
-    // the text is then read back out of it a piece at a time, so that it
-    // is not held twice while it is sent.
-    std::shared_ptr<const QByteArray> wire;
-    std::size_t wireFrom = 0;
-    std::size_t wireSize = 0;
-};
-
 // One SQLite store of JSON texts by key ("ledgio", "personal" or
 // "institution"), opened on first use and kept open for the life of the
 // process. Every statement runs on the stores' worker thread; a failure of
@@ -257,6 +179,10 @@ public:
 
     const std::string& name() const { return m_name; }
     bool isMain() const { return m_name == kMainStore; }
+    // What this store and the other side know of each other: what waits to
+    // be sent, what both sides held, and the join of what is pulled.
+    SyncLedger& ledger() { return m_ledger; }
+    const SyncLedger& ledger() const { return m_ledger; }
 
     // Opens the main store and moves the preferences of older versions into it once.
     QCoro::Task<> initAndMigrate();
@@ -268,8 +194,6 @@ public:
     // both sides hold; nothing waits.
     QCoro::Task<> setStringFromServer(std::string key, std::string data, DateTime time);
     QCoro::Task<std::optional<std::string>> getUpdatedAt(std::string key);
-    // What other computers changed in this store's lists, newest first.
-    QCoro::Task<std::vector<ReceivedChange>> receivedChanges(int limit = 200);
     // A note this program keeps for itself beside the data (never synced nor
     // backed up, and wiped with the data), good while none of `keys` is
     // written: noteIfCurrent() answers it only while each key still holds
@@ -277,43 +201,6 @@ public:
     QCoro::Task<> keepNote(std::string name, std::string text, std::vector<std::string> keys);
     QCoro::Task<std::optional<std::string>> noteIfCurrent(std::string name, std::vector<std::string> keys);
 
-    // Takes in pulled entries, in order, each read, joined and written
-    // without a gap; nothing at all when `stillCurrent` answers false once
-    // the job runs. A list of records is always joined with what is here
-    // (RecordMerge, with the removals kept beside it), and what this side
-    // holds beyond the pulled list waits to be sent back. A single value
-    // not written here since the last sync takes the pulled one; written
-    // here too, a serial goes on from the higher, anything else keeps the
-    // later. A value that does not read as what its key holds is refused,
-    // left as it is here, and named in SyncProgress. The count of keys
-    // changed, or -1.
-    static QCoro::Task<int> mergeFromServer(std::vector<PulledEntry> entries, std::function<bool()> stillCurrent);
-
-    // Every write made here (set, save, count on, import) also notes its key
-    // as waiting, in the same transaction, and tells StoreEvents once it is
-    // committed. The keys waiting, in the order they were written, with what
-    // they hold now; read on the worker.
-    QCoro::Task<std::vector<WaitingChange>> waitingChanges();
-    // How many keys wait.
-    QCoro::Task<int> waitingCount();
-    // Whether a waiting key has no copy the other side is known to hold: the
-    // other side's copy must then be read whole before it is joined.
-    // Known without a wait (kept as the store is written); false for a store
-    // not opened yet.
-    bool waitsWithoutSyncedCopy() const { return m_waitsUnsynced.load(); }
-    // The other side took these: each becomes the key's synced copy, and a
-    // key not written again since stops waiting.
-    QCoro::Task<> markTaken(std::vector<TakenChange> taken);
-    // The last copy of a key both sides held, or nothing.
-    QCoro::Task<std::optional<std::string>> syncedCopy(std::string key);
-    // Whether a pulled entry of the key whose text on the wire bears this
-    // mark would change nothing here: it is the text this computer sent
-    // last, which the other side took, and the key was written since only
-    // here. Answered from memory, on any thread; false whenever unsure.
-    bool tookLast(const std::string& key, const TextMark& wireMark) const;
-    // The mark of the text this computer sent last for the key, while
-    // tookLast() can still answer true for it.
-    std::optional<TextMark> tookLastMark(const std::string& key) const;
     // What a save run last wrote to a key, while the key holds exactly that
     // text: its mark and the kind it reads as (a list of maps, a map, or
     // anything else). Any other write to the key forgets it, and so does a
@@ -326,8 +213,9 @@ public:
     };
     std::optional<WrittenText> writtenLast(const std::string& key) const;
     // Notes what a save run wrote, at `updatedAt`. Once somebody sends what
-    // waits (waitingChanges() was asked), the text itself is kept too, until
-    // the next waitingChanges() takes it instead of reading it back.
+    // waits (ledger().waitingChanges() was asked), the text itself is kept
+    // too, until the next waitingChanges() takes it instead of reading it
+    // back.
     void noteWritten(const std::string& key, const WrittenText& written, std::string text, std::string updatedAt);
     // What a list kept by record holds as a save run last wrote it: its
     // records and the seqs of their rows, so that the next run writes only
@@ -346,10 +234,6 @@ public:
     // The seqs of the rows of a list kept by record as getString() last
     // read them, while nothing wrote the key since. On the worker.
     std::optional<std::vector<std::int64_t>> rowsRead(const std::string& key) const;
-    // Lets go of the text kept for sending of a key, which a save run is
-    // about to write again; the key still waits, and what it holds is read
-    // when it is sent. Kept on the worker.
-    void dropKeptText(const std::string& key);
     // On the worker, before trusting writtenLast(): forgets every text noted
     // when another connection has changed the file since the last look.
     void forgetWrittenIfChangedElsewhere(sqlite3* db);
@@ -359,12 +243,8 @@ public:
     // RecordMerge::keyOf) and, for a list whose records hold counts every
     // computer moves (see RecordMerge::Moves), those counts. Read when not
     // known. On the worker.
-    using RecordKeySet = std::unordered_set<std::string>;
-    struct ListFacts
-    {
-        RecordKeySet keys;
-        RecordMerge::Counts counts;
-    };
+    using RecordKeySet = SyncLedger::RecordKeySet;
+    using ListFacts = SyncLedger::ListFacts;
     // `held`, when given, is what the key holds: its facts are made from it
     // rather than from the stored text.
     std::shared_ptr<const ListFacts> storedFacts(sqlite3* db, const std::string& key,
@@ -376,20 +256,9 @@ public:
                                                     const Json& list);
     static std::shared_ptr<const ListFacts> factsOf(const std::string& storeName, const std::string& key,
                                                     const RecordSnapshot& list);
-    // Notes beside a list of records what changed here between what it held
-    // (`before`) and what is written now, in the write's own transaction, so
-    // that it travels: records that left it or came back to it, and this
-    // computer's moves of its counts. On the worker.
-    void noteChanges(sqlite3* db, const std::string& key, const ListFacts& before, const ListFacts& after,
-                     const MovesSlot* slot = nullptr);
-    void noteRemovals(sqlite3* db, const std::string& key, const RecordKeySet& before, const RecordKeySet& after);
-    void noteMoves(sqlite3* db, const std::string& key, const RecordMerge::Counts& before,
-                   const RecordMerge::Counts& after, const MovesSlot* slot = nullptr);
     // Whether a key of this store holds a list of records that is joined
     // and keeps its removals.
     bool keepsRemovals(const std::string& key) const;
-    // How long a removal is kept beside its list.
-    static constexpr std::int64_t kRemovalsKeptMicros = std::int64_t(180) * 24 * 3600 * 1'000'000;
 
     // Counts a stored number on by one (its fraction dropped) and stores it;
     // refused with CounterError when the stored text is no number in range.
@@ -480,6 +349,8 @@ public:
 private:
     // The notifications table lives in the main store's file.
     friend class NotificationStore;
+    // The store's ledger reads and writes the store's file beside it.
+    friend class SyncLedger;
 
     explicit LocalDb(std::string name);
     LocalDb(const LocalDb&) = delete;
@@ -491,41 +362,29 @@ private:
     void countServerWrite(const std::string& key);
     // Tells StoreEvents that keys were written here.
     void announceLocalWrite() const;
-    // On the worker, after a write: whether a waiting key has no synced copy.
-    void recountUnsynced(sqlite3* db);
-    // What tookLast() answers from: kept as changes are taken, forgotten
-    // for a key written from elsewhere, removed or joined afresh.
-    void noteTookLast(const std::string& key, const TextMark& wireMark);
-    void forgetTookLast(const std::string& key);
-    void forgetAllTookLast();
     // Forgets what writtenLast() knows of a key, or of every key: called
     // by every write that is not a save run's.
     void forgetWritten(const std::string& key);
     void forgetAllWritten();
-    // A kept text of a key with its time, handed over once.
-    std::optional<std::pair<std::string, std::string>> takeToSend(const std::string& key);
 
     std::string m_name;
+    SyncLedger m_ledger{*this};
     sqlite3* m_db = nullptr;
     std::optional<QFuture<std::variant<sqlite3*, std::exception_ptr>>> m_pendingOpen;
     int m_openAttempt = 0;
     mutable std::mutex m_serverWritesMutex;
     std::map<std::string, std::uint64_t> m_serverWrites;
-    std::atomic<bool> m_waitsUnsynced{false};
     mutable std::atomic<std::uint64_t> m_changes{0};
     std::atomic<std::uint64_t> m_replacements{0};
+    // Guards what the store knows of its writes (the maps below), asked
+    // from any thread.
     mutable std::mutex m_tookLastMutex;
-    std::map<std::string, TextMark> m_tookLast;
     std::map<std::string, WrittenText> m_written;
     std::map<std::string, std::shared_ptr<const ListFacts>> m_storedFacts;
     std::map<std::string, std::shared_ptr<const KeptRows>> m_keptRows;
     std::map<std::string, std::vector<std::int64_t>> m_rowsRead;
     std::map<std::string, std::uint64_t> m_keyWrites;
     std::uint64_t m_storeWrites = 0;
-    // Texts a save run wrote that wait to be sent, with their times; only
-    // while the key still holds them.
-    std::map<std::string, std::pair<std::string, std::string>> m_toSend;
-    std::atomic<bool> m_sends{false};
     std::int64_t m_dataVersionSeen = -1;
 };
 

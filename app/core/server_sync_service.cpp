@@ -241,7 +241,7 @@ QTimer& retryTimer()
 bool anyWaitsWithoutSyncedCopy()
 {
     for (const char* name : LocalDb::kStores) {
-        if (LocalDb::named(name).waitsWithoutSyncedCopy())
+        if (LocalDb::named(name).ledger().waitsWithoutSyncedCopy())
             return true;
     }
     return false;
@@ -421,7 +421,7 @@ QCoro::Task<> ServerSyncService::countWaiting()
 {
     int count = 0;
     for (const char* name : LocalDb::kStores)
-        count += co_await LocalDb::named(name).waitingCount();
+        count += co_await LocalDb::named(name).ledger().waitingCount();
     SyncProgress::instance().setWaiting(count);
 }
 
@@ -493,7 +493,7 @@ QCoro::Task<bool> ServerSyncService::sendWaiting()
         // send, and nothing to pull for it.
         int waiting = 0;
         for (const char* name : LocalDb::kStores)
-            waiting += co_await LocalDb::named(name).waitingCount();
+            waiting += co_await LocalDb::named(name).ledger().waitingCount();
         if (waiting == 0 && g_epoch.load() == epoch) {
             turn.release();
             retryTimer().stop();
@@ -535,7 +535,7 @@ QCoro::Task<bool> ServerSyncService::sendStores()
     // What waits in every store goes out in one request.
     StoreChanges waiting;
     for (const char* name : LocalDb::kStores) {
-        std::vector<WaitingChange> changes = co_await LocalDb::named(name).waitingChanges();
+        std::vector<WaitingChange> changes = co_await LocalDb::named(name).ledger().waitingChanges();
         if (!changes.empty())
             waiting.emplace_back(name, std::move(changes));
     }
@@ -597,7 +597,7 @@ QCoro::Task<HttpResponse> ServerSyncService::sendChanges(StoreChanges changes)
             }
             taken.push_back(std::move(took));
         }
-        co_await LocalDb::named(name).markTaken(std::move(taken));
+        co_await LocalDb::named(name).ledger().markTaken(std::move(taken));
     }
     if (claimSent) {
         // A claim another computer sent at the same moment is then seen
@@ -638,7 +638,7 @@ QCoro::Task<bool> ServerSyncService::pullOnce(MergePulled merge)
     SentLast sentLast;
     if (!merge) {
         merge = [](std::vector<PulledEntry> entries, std::function<bool()> stillCurrent) {
-            return LocalDb::mergeFromServer(std::move(entries), std::move(stillCurrent));
+            return SyncLedger::mergeFromServer(std::move(entries), std::move(stillCurrent));
         };
         std::vector<std::pair<std::string, const LocalDb*>> stores;
         for (const char* name : LocalDb::kStores)
@@ -646,7 +646,7 @@ QCoro::Task<bool> ServerSyncService::pullOnce(MergePulled merge)
         sentLast = [stores](const std::string& dbName, const std::string& key, const TextMark& mark) {
             for (const auto& [name, store] : stores) {
                 if (name == dbName)
-                    return store->tookLast(key, mark);
+                    return store->ledger().tookLast(key, mark);
             }
             return false;
         };
@@ -681,7 +681,7 @@ QCoro::Task<bool> ServerSyncService::pullOnce(MergePulled merge)
         auto stream = std::make_shared<PullReplyStream>(
             [stores](const std::string& dbName, const std::string& key) -> std::optional<TextMark> {
                 const auto store = stores.find(dbName);
-                return store == stores.end() ? std::nullopt : store->second->tookLastMark(key);
+                return store == stores.end() ? std::nullopt : store->second->ledger().tookLastMark(key);
             });
         auto feeder = std::make_shared<StreamFeeder>(stream);
         const HttpResponse response = co_await client().getStreamed(
@@ -799,7 +799,7 @@ QCoro::Task<bool> ServerSyncService::pushCurrent(std::vector<SyncBlob> blobs)
         const std::set<std::string>& wanted = wantedIt->second;
         LocalDb& store = LocalDb::named(name);
         std::map<std::string, WaitingChange> waiting;
-        for (WaitingChange& change : co_await store.waitingChanges()) {
+        for (WaitingChange& change : co_await store.ledger().waitingChanges()) {
             if (wanted.count(change.key))
                 waiting.emplace(change.key, std::move(change));
         }

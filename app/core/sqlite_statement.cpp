@@ -103,6 +103,13 @@ void sqliteExec(sqlite3* db, const char* sql)
     }
 }
 
+bool hasTable(sqlite3* db, const char* table)
+{
+    SqliteStatement query(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    query.bind(1, table);
+    return query.step();
+}
+
 bool hasColumn(sqlite3* db, const char* table, const char* column)
 {
     SqliteStatement info(db, std::string("PRAGMA table_info(") + table + ")");

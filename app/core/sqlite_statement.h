@@ -51,6 +51,8 @@ private:
 // Runs SQL without parameters (schema, transactions).
 void sqliteExec(sqlite3* db, const char* sql);
 
+// Whether the file has a table of that name.
+bool hasTable(sqlite3* db, const char* table);
 // Whether a table of the file has a column of that name.
 bool hasColumn(sqlite3* db, const char* table, const char* column);
 

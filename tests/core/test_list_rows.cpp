@@ -208,7 +208,7 @@ private Q_SLOTS:
         QCOMPARE(await(LocalDb::instance().getString(kSales)), std::optional<std::string>(whole));
         const Json exported = await(LocalDb::instance().exportAll());
         QCOMPARE(exported[kSales].get<std::string>(), whole);
-        const auto waiting = await(LocalDb::instance().waitingChanges());
+        const auto waiting = await(LocalDb::instance().ledger().waitingChanges());
         const auto sales = std::find_if(waiting.begin(), waiting.end(), [](const WaitingChange& c) { return c.key == kSales; });
         if (records.empty()) {
             QVERIFY(sales == waiting.end());  // nothing the other side must learn
@@ -324,7 +324,7 @@ private Q_SLOTS:
         QCOMPARE(counts(writtenSince(before)), written);
         QCOMPARE(await(LocalDb::instance().getString(kSales)), std::optional<std::string>(next.dump()));
         // What is sent is the list's whole text; beside it, the removals.
-        const auto waiting = await(LocalDb::instance().waitingChanges());
+        const auto waiting = await(LocalDb::instance().ledger().waitingChanges());
         QCOMPARE(waiting.front().key, std::string(kSales));
         QCOMPARE(waiting.front().data, next.dump());
         QCOMPARE(waiting.size(), std::size_t(change.startsWith(QLatin1String("remove")) ? 2 : 1));
@@ -369,7 +369,7 @@ private Q_SLOTS:
         await(LocalDb::instance().setStringFromServer(kSales, pulledText, Clock::nowUtc()));
         QCOMPARE(counts(writtenSince(before)), QStringLiteral("0 inserted, 1 updated, 0 deleted"));
         QCOMPARE(await(LocalDb::instance().getString(kSales)), std::optional<std::string>(pulledText));
-        QCOMPARE(await(LocalDb::instance().syncedCopy(kSales)), std::optional<std::string>(pulledText));
+        QCOMPARE(await(LocalDb::instance().ledger().syncedCopy(kSales)), std::optional<std::string>(pulledText));
 
         pulled.push_back(numbered(9000));
         const RecordSnapshot next = RecordSnapshot::copyOf(pulled);
@@ -431,17 +431,17 @@ private Q_SLOTS:
         QVERIFY(sales && sales->size() > std::size_t(count) * 100);
         // The other side took the products: they have a synced copy.
         {
-            std::vector<WaitingChange> waiting = await(LocalDb::instance().waitingChanges());
+            std::vector<WaitingChange> waiting = await(LocalDb::instance().ledger().waitingChanges());
             std::vector<TakenChange> taken;
             for (const WaitingChange& change : waiting) {
                 if (change.key == LedgioDataManager::kInventory)
                     taken.push_back({change.key, change.turn, change.data, std::nullopt});
             }
             QCOMPARE(taken.size(), std::size_t(1));
-            await(LocalDb::instance().markTaken(std::move(taken)));
+            await(LocalDb::instance().ledger().markTaken(std::move(taken)));
         }
-        const std::vector<WaitingChange> waitingBefore = await(LocalDb::instance().waitingChanges());
-        const auto inventorySynced = await(LocalDb::instance().syncedCopy(LedgioDataManager::kInventory));
+        const std::vector<WaitingChange> waitingBefore = await(LocalDb::instance().ledger().waitingChanges());
+        const auto inventorySynced = await(LocalDb::instance().ledger().syncedCopy(LedgioDataManager::kInventory));
         QVERIFY(inventorySynced);
         await(LocalDb::closeAll());
         {
@@ -487,7 +487,7 @@ private Q_SLOTS:
         QVERIFY2(!told.isEmpty() && told.last() > 0, "the opening that moved the lists told nothing");
         QCOMPARE(rowsOf(kSales), QStringLiteral("%1 rows, text of 0").arg(count));
         QCOMPARE(rowsOf(LedgioDataManager::kInventory), QStringLiteral("40 rows, text of 0"));
-        const std::vector<WaitingChange> waitingAfter = await(LocalDb::instance().waitingChanges());
+        const std::vector<WaitingChange> waitingAfter = await(LocalDb::instance().ledger().waitingChanges());
         QCOMPARE(waitingAfter.size(), waitingBefore.size());
         for (std::size_t i = 0; i < waitingAfter.size(); ++i) {
             QCOMPARE(waitingAfter[i].key, waitingBefore[i].key);
@@ -495,8 +495,8 @@ private Q_SLOTS:
             QCOMPARE(waitingAfter[i].updatedAt, waitingBefore[i].updatedAt);
             QVERIFY2(waitingAfter[i].data == waitingBefore[i].data, waitingAfter[i].key.c_str());
         }
-        QCOMPARE(await(LocalDb::instance().syncedCopy(LedgioDataManager::kInventory)), inventorySynced);
-        QCOMPARE(await(LocalDb::instance().waitingCount()), int(waitingBefore.size()));
+        QCOMPARE(await(LocalDb::instance().ledger().syncedCopy(LedgioDataManager::kInventory)), inventorySynced);
+        QCOMPARE(await(LocalDb::instance().ledger().waitingCount()), int(waitingBefore.size()));
     }
 };
 

@@ -303,11 +303,11 @@ private Q_SLOTS:
         await(main().setString("k", text));
         QVERIFY(await(main().getString("k")) == text);
         QVERIFY(await(main().loadList("k")).size() == std::size_t(stored.count("\"id\"")));
-        const auto waiting = await(main().waitingChanges());
+        const auto waiting = await(main().ledger().waitingChanges());
         QCOMPARE(waiting.size(), std::size_t(text.empty() ? 0 : 1));
         if (!text.empty()) {
-            await(main().markTaken({TakenChange{waiting[0].key, waiting[0].turn, waiting[0].data, std::nullopt}}));
-            QVERIFY(await(main().syncedCopy("k")) == text);
+            await(main().ledger().markTaken({TakenChange{waiting[0].key, waiting[0].turn, waiting[0].data, std::nullopt}}));
+            QVERIFY(await(main().ledger().syncedCopy("k")) == text);
         }
 
         RawDb file(storePath("ledgio"));
@@ -324,7 +324,7 @@ private Q_SLOTS:
         const std::string text = listOfProducts(200000).toStdString();
         QVERIFY(text.size() > 8 * 1024 * 1024);
         const auto taken = [this](const std::string& key) {
-            for (const WaitingChange& change : await(main().waitingChanges())) {
+            for (const WaitingChange& change : await(main().ledger().waitingChanges())) {
                 if (change.key == key)
                     return TakenChange{change.key, change.turn, change.data, std::nullopt};
             }
@@ -337,15 +337,15 @@ private Q_SLOTS:
         };
 
         await(main().setString("ledgio_sales", R"([{"id":"0"}])"));
-        await(main().markTaken({taken("ledgio_sales")}));
+        await(main().ledger().markTaken({taken("ledgio_sales")}));
         await(main().setString("ledgio_sales", text));
-        auto copy = noted(main().markTaken({taken("ledgio_sales")}), QStringLiteral("copy"));
+        auto copy = noted(main().ledger().markTaken({taken("ledgio_sales")}), QStringLiteral("copy"));
         auto number = noted([this]() -> QCoro::Task<> { co_await main().nextCounter("invoice_seq"); }(),
                             QStringLiteral("number"));
         await(std::move(copy));
         await(std::move(number));
         QCOMPARE(ended, (std::vector<QString>{"number", "copy"}));
-        QVERIFY(await(main().syncedCopy("ledgio_sales")) == text);
+        QVERIFY(await(main().ledger().syncedCopy("ledgio_sales")) == text);
         RawDb file(storePath("ledgio"));
         QVERIFY(file.one("SELECT COUNT(*) FROM kv_synced_pieces WHERE key = 'ledgio_sales'").toInt() > 1);
         QCOMPARE(file.one("SELECT data FROM kv_synced WHERE key = 'ledgio_sales'"), QString());
@@ -353,13 +353,13 @@ private Q_SLOTS:
 
         // A later copy in pieces replaces it, and its pieces go.
         await(main().setString("ledgio_sales", text + "\n"));
-        await(main().markTaken({taken("ledgio_sales")}));
-        QVERIFY(await(main().syncedCopy("ledgio_sales")) == text + "\n");
+        await(main().ledger().markTaken({taken("ledgio_sales")}));
+        QVERIFY(await(main().ledger().syncedCopy("ledgio_sales")) == text + "\n");
         QCOMPARE(file.one("SELECT COUNT(DISTINCT copy) FROM kv_synced_pieces"), QStringLiteral("1"));
 
         // A wipe between the pieces: the copy does not come back.
         await(main().setString("ledgio_sales", text + " "));
-        auto wiped = main().markTaken({taken("ledgio_sales")});
+        auto wiped = main().ledger().markTaken({taken("ledgio_sales")});
         await(main().wipeAll());
         await(std::move(wiped));
         QCOMPARE(file.one("SELECT COUNT(*) FROM kv_synced"), QStringLiteral("0"));
@@ -568,7 +568,7 @@ private Q_SLOTS:
         QFETCH(QString, writer);
         QFETCH(QString, stored);
         const std::string key = "waits_here";
-        (void)await(main().waitingChanges());  // somebody sends what waits
+        (void)await(main().ledger().waitingChanges());  // somebody sends what waits
         std::vector<ValueToSave> values;
         values.push_back({key, RecordSnapshot::copyOf(RecordList{Json::parse(R"({"v":"run"})")})});
         QCOMPARE(await(main().saveRunIfChanged(std::move(values))), std::vector<bool>{true});
@@ -578,7 +578,7 @@ private Q_SLOTS:
             RawDb other(storePath("ledgio"));
             other.exec(("UPDATE kv_blobs SET data = '" + stored.toStdString() + "' WHERE key = 'waits_here'").c_str());
         }
-        const std::vector<WaitingChange> waiting = await(main().waitingChanges());
+        const std::vector<WaitingChange> waiting = await(main().ledger().waitingChanges());
         const auto it = std::find_if(waiting.begin(), waiting.end(), [&key](const WaitingChange& c) { return c.key == key; });
         QVERIFY(it != waiting.end());
         QCOMPARE(q(it->data), q(await(main().getString(key))));
@@ -607,14 +607,14 @@ private Q_SLOTS:
         QFETCH(QByteArray, text);
         QFETCH(QString, byHand);
         QFETCH(int, counted);
-        (void)await(main().waitingChanges());
-        QCOMPARE(await(main().waitingCount()), 0);
+        (void)await(main().ledger().waitingChanges());
+        QCOMPARE(await(main().ledger().waitingCount()), 0);
         await(main().setString("waits_here", text.toStdString()));
         if (!byHand.isEmpty()) {
             RawDb other(storePath("ledgio"));
             other.exec(("UPDATE kv_blobs SET data = " + byHand.toStdString() + " WHERE key = 'waits_here'").c_str());
         }
-        QCOMPARE(await(main().waitingCount()), counted);
+        QCOMPARE(await(main().ledger().waitingCount()), counted);
     }
 
     // A pull's write tells the records it took out and put in, compared as
@@ -625,7 +625,7 @@ private Q_SLOTS:
         // Unfollowed, a pull's write is told without what it changed.
         {
             const std::uint64_t mark = PulledWrites::mark();
-            await(LocalDb::mergeFromServer(
+            await(SyncLedger::mergeFromServer(
                 {PulledEntry{LocalDb::kMainStore, "unfollowed", R"([{"id":"a"}])", Clock::nowUtc().addMicros(1'000'000)}},
                 {}));
             const auto writes = PulledWrites::since(mark, LocalDb::kMainStore);
@@ -634,7 +634,7 @@ private Q_SLOTS:
         const PulledWrites::Following following(LocalDb::kMainStore);
         const auto pull = [](const char* key, const char* data) -> std::optional<PulledWrite> {
             const std::uint64_t mark = PulledWrites::mark();
-            await(LocalDb::mergeFromServer(
+            await(SyncLedger::mergeFromServer(
                 {PulledEntry{LocalDb::kMainStore, key, data, Clock::nowUtc().addMicros(1'000'000)}}, {}));
             const auto writes = PulledWrites::since(mark, LocalDb::kMainStore);
             if (!writes || writes->size() != 1 || writes->front().key != key)
@@ -669,7 +669,7 @@ private Q_SLOTS:
         const std::uint64_t seenA = main().serverWrites("run_a");
         const std::uint64_t seenB = main().serverWrites("run_b");
         const DateTime later = Clock::nowUtc().addMicros(1'000'000);
-        QCOMPARE(await(LocalDb::mergeFromServer({PulledEntry{"ledgio", "run_b", R"([{"v":"pulled"}])", later}}, {})), 1);
+        QCOMPARE(await(SyncLedger::mergeFromServer({PulledEntry{"ledgio", "run_b", R"([{"v":"pulled"}])", later}}, {})), 1);
         QCOMPARE(main().serverWrites("run_b"), seenB + 1);
         await(main().setStringFromServer("run_a", "[]", later));
         QCOMPARE(main().serverWrites("run_a"), seenA + 1);
@@ -749,7 +749,7 @@ private Q_SLOTS:
     void whatWaitsAfterASaveThatChangedNothingIsTheStoredText()
     {
         const std::string key = "kept_then_same";
-        (void)await(main().waitingChanges());  // somebody sends what waits
+        (void)await(main().ledger().waitingChanges());  // somebody sends what waits
         const auto run = [&key]() {
             std::vector<ValueToSave> values;
             values.push_back({key, RecordSnapshot::copyOf(RecordList{Json::parse(R"({"v":"same"})")})});
@@ -759,7 +759,7 @@ private Q_SLOTS:
         QCOMPARE(await(main().saveRunIfChanged(run())), std::vector<bool>{true});
         Clock::setFixed(DateTime::fromLocalParts(2024, 5, 1, 11, 0, 0, 0));
         QCOMPARE(await(main().saveRunIfChanged(run())), std::vector<bool>{false});
-        const std::vector<WaitingChange> waiting = await(main().waitingChanges());
+        const std::vector<WaitingChange> waiting = await(main().ledger().waitingChanges());
         const auto it = std::find_if(waiting.begin(), waiting.end(), [&key](const WaitingChange& c) { return c.key == key; });
         QVERIFY(it != waiting.end());
         QCOMPARE(q(it->data), QStringLiteral(R"([{"v":"same"}])"));
@@ -831,7 +831,7 @@ private Q_SLOTS:
         else if (since == QLatin1String("absent"))
             await(main().setString("c", "[]"));
         else if (since == QLatin1String("pull"))
-            await(LocalDb::mergeFromServer({PulledEntry{LocalDb::kMainStore, "a", "[9]", Clock::now().toUtc().addMicros(60'000'000)}}, {}));
+            await(SyncLedger::mergeFromServer({PulledEntry{LocalDb::kMainStore, "a", "[9]", Clock::now().toUtc().addMicros(60'000'000)}}, {}));
         else if (since == QLatin1String("wipe"))
             await(main().wipeAll());
         const std::optional<std::string> note = await(main().noteIfCurrent("figures", keys));

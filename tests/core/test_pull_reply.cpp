@@ -84,7 +84,7 @@ class PullReplyTest : public QObject
         if (!await(ServerSyncService::pullAndMerge()))
             return false;
         await(store.setString("ledgio_sales", sales));
-        return syncSettles() && await(store.waitingCount()) == 0 && store.tookLast("ledgio_sales", wireMark(sales));
+        return syncSettles() && await(store.ledger().waitingCount()) == 0 && store.ledger().tookLast("ledgio_sales", wireMark(sales));
     }
 
 private Q_SLOTS:
@@ -273,29 +273,29 @@ private Q_SLOTS:
         const TextMark mark = wireMark(text);
         const auto takeIt = [&] {
             await(store.setString("k", text));
-            auto waiting = await(store.waitingChanges());
+            auto waiting = await(store.ledger().waitingChanges());
             QCOMPARE(waiting.size(), std::size_t(1));
-            await(store.markTaken({TakenChange{waiting[0].key, waiting[0].turn, waiting[0].data, mark}}));
-            QVERIFY(store.tookLast("k", mark));
+            await(store.ledger().markTaken({TakenChange{waiting[0].key, waiting[0].turn, waiting[0].data, mark}}));
+            QVERIFY(store.ledger().tookLast("k", mark));
         };
         const auto mergeLeftOut = [&] {
             PulledEntry entry{LocalDb::kMainStore, "k", "", DateTime::fromUtcParts(2030, 1, 1, 0, 0, 0), mark};
             std::vector<PulledEntry> entries;
             entries.push_back(std::move(entry));
-            return await(LocalDb::mergeFromServer(std::move(entries), {}));
+            return await(SyncLedger::mergeFromServer(std::move(entries), {}));
         };
         QSignalSpy announced(&StoreEvents::instance(), &StoreEvents::serverWrote);
 
         takeIt();
-        QVERIFY(!store.tookLast("k", wireMark(text + " ")));
-        QVERIFY(!store.tookLast("other", mark));
+        QVERIFY(!store.ledger().tookLast("k", wireMark(text + " ")));
+        QVERIFY(!store.ledger().tookLast("other", mark));
         QCOMPARE(mergeLeftOut(), 0);
         // Written here since: still nothing to do, the change waits on.
         await(store.setString("k", J("[{'id':'a'},{'id':'b'}]")));
-        QVERIFY(store.tookLast("k", mark));
+        QVERIFY(store.ledger().tookLast("k", mark));
         QCOMPARE(mergeLeftOut(), 0);
         QCOMPARE(QString::fromStdString(*await(store.getString("k"))), QString::fromStdString(J("[{'id':'a'},{'id':'b'}]")));
-        QCOMPARE(await(store.waitingCount()), 1);
+        QCOMPARE(await(store.ledger().waitingCount()), 1);
         QCOMPARE(announced.size(), 0);
 
         // Whatever else touches the key makes the store forget.
@@ -307,13 +307,13 @@ private Q_SLOTS:
             {"merged from a pull", [&] {
                  std::vector<PulledEntry> entries;
                  entries.push_back(PulledEntry{LocalDb::kMainStore, "k", text, DateTime::fromUtcParts(2030, 1, 1, 0, 0, 0)});
-                 await(LocalDb::mergeFromServer(std::move(entries), {}));
+                 await(SyncLedger::mergeFromServer(std::move(entries), {}));
              }},
         };
         for (const auto& [what, change] : forgetting) {
             takeIt();
             change();
-            QVERIFY2(!store.tookLast("k", mark), what);
+            QVERIFY2(!store.ledger().tookLast("k", mark), what);
             const auto before = await(store.getString("k"));
             bool failed = false;
             try {
@@ -370,14 +370,14 @@ private Q_SLOTS:
             await(store.setString("ledgio_sales", stored));
         }
         QVERIFY(syncSettles());
-        QCOMPARE(await(store.waitingCount()), 0);
+        QCOMPARE(await(store.ledger().waitingCount()), 0);
         const Json pushes = m_standin.requestsTo(QStringLiteral("/api/sync/push"));
         QVERIFY(!pushes.empty());
         const std::string body = pushes.back().at("body").get<std::string>();
         const std::string expected = "\"key\":\"ledgio_sales\",\"data\":" + dumpJson(Json(stored)) + ",\"updated_at\":\""
                                      + *await(store.getUpdatedAt("ledgio_sales")) + "\"}";
         QVERIFY2(body.find(expected) != std::string::npos, body.substr(0, 200).c_str());
-        QVERIFY(store.tookLast("ledgio_sales", wireMark(stored)));
+        QVERIFY(store.ledger().tookLast("ledgio_sales", wireMark(stored)));
         ServerSyncService::stop();
     }
 
@@ -394,7 +394,7 @@ private Q_SLOTS:
         QVERIFY(syncSettles());
         QCOMPARE(announced.size(), 0);
         QCOMPARE(QString::fromStdString(*await(store.getString("ledgio_sales"))), QString::fromStdString(mine));
-        QCOMPARE(await(store.waitingCount()), 0);
+        QCOMPARE(await(store.ledger().waitingCount()), 0);
 
         // Another computer's text for the key is read and written.
         const std::string theirs = J("[{'id':'1','name':'علبة \\'شاي\\''},{'id':'2'}]");
@@ -402,7 +402,7 @@ private Q_SLOTS:
         QVERIFY(await(ServerSyncService::pullAndMerge()));
         QVERIFY(syncSettles());
         QCOMPARE(QString::fromStdString(*await(store.getString("ledgio_sales"))), QString::fromStdString(theirs));
-        QVERIFY(!store.tookLast("ledgio_sales", wireMark(mine)));
+        QVERIFY(!store.ledger().tookLast("ledgio_sales", wireMark(mine)));
         QCOMPARE(announced.size(), 1);
         ServerSyncService::stop();
     }
@@ -428,7 +428,7 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(*await(store.getString("ledgio_sales"))), QString::fromStdString(mine));
         QCOMPARE(announced.size(), 1);
         QCOMPARE(announced.at(0).at(1).toString(), QStringLiteral("ledgio_inventory"));
-        QVERIFY(store.tookLast("ledgio_sales", wireMark(mine)));
+        QVERIFY(store.ledger().tookLast("ledgio_sales", wireMark(mine)));
 
         // Another computer's text of the same length takes the place of
         // this computer's on the service: it is joined all the same.
@@ -444,7 +444,7 @@ private Q_SLOTS:
         // it stays beside theirs.
         QCOMPARE(QString::fromStdString(*await(store.getString("ledgio_sales"))),
                  QString::fromStdString(J("[{'id':'2','name':'علبة'},{'id':'1','name':'علبة'}]")));
-        QVERIFY(!store.tookLast("ledgio_sales", wireMark(mine)));
+        QVERIFY(!store.ledger().tookLast("ledgio_sales", wireMark(mine)));
         ServerSyncService::stop();
     }
 };

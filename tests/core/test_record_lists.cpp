@@ -62,7 +62,7 @@ class RecordListsTest : public QObject
     // A pulled entry of the scratch store, merged as a pull does.
     static void pull(const char* key, const char* data)
     {
-        await(LocalDb::mergeFromServer({PulledEntry{LocalDb::kPersonalStore, key, data, Clock::now().toUtc()}}, {}));
+        await(SyncLedger::mergeFromServer({PulledEntry{LocalDb::kPersonalStore, key, data, Clock::now().toUtc()}}, {}));
     }
     static Record parsed(const char* text) { return Json::parse(text); }
     // The text with the given id in the place of ID.
@@ -496,7 +496,7 @@ private Q_SLOTS:
         QVERIFY(lists.replace("notes", parsed(R"({"id":"a","text":"edited"})")));
         // The pull is merged in the store before the save's write, but is
         // announced only after the save has started.
-        auto merging = LocalDb::mergeFromServer({PulledEntry{LocalDb::kPersonalStore, "lab_notes",
+        auto merging = SyncLedger::mergeFromServer({PulledEntry{LocalDb::kPersonalStore, "lab_notes",
                                                              R"([{"id":"a","text":"x","done":true},{"id":"b"}])",
                                                              Clock::now().toUtc()}},
                                                 {});
@@ -653,7 +653,7 @@ private Q_SLOTS:
         });
         held.acquire();
         auto loading = lists.load();
-        auto pulling = LocalDb::mergeFromServer(
+        auto pulling = SyncLedger::mergeFromServer(
             {PulledEntry{LocalDb::kPersonalStore, "lab_notes", R"([{"id":"a","text":"pulled"}])", Clock::now().toUtc()}},
             {});
         // Nothing is changed or saved while the lists are read.

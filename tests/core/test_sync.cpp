@@ -187,7 +187,7 @@ private Q_SLOTS:
         QCOMPARE(stored("ledgio_sales"), QStringLiteral(R"([{"total":6.0}])"));
         ServerSyncService::retryPause() = std::chrono::milliseconds(50);
         ServerSyncService::requestSend();  // as the retry timer or the next start does
-        QTRY_COMPARE(await(LocalDb::instance().waitingCount()), 0);
+        QTRY_COMPARE(await(LocalDb::instance().ledger().waitingCount()), 0);
         QCOMPARE(text(m_standin.entries(kWorkspace)[0]["data"]), QStringLiteral(R"([{"total":6.0}])"));
     }
 
@@ -236,10 +236,10 @@ private Q_SLOTS:
         held.emplace();
         QVERIFY(pull());  // a pull asks for the send of what waits
         QVERIFY(neverWithin([&] { return !m_standin.requestsTo("/api/sync/push").empty(); }));
-        QCOMPARE(await(LocalDb::instance().waitingCount()), 1);
+        QCOMPARE(await(LocalDb::instance().ledger().waitingCount()), 1);
         held.reset();
         QTRY_COMPARE(m_standin.requestsTo("/api/sync/push").size(), std::size_t(1));
-        QTRY_COMPARE(await(LocalDb::instance().waitingCount()), 0);
+        QTRY_COMPARE(await(LocalDb::instance().ledger().waitingCount()), 0);
     }
 
     void writesOfAKeyThatFollowCloselyGoAsOnePushOfItsLatestText()
@@ -258,7 +258,7 @@ private Q_SLOTS:
         const Json push = Json::parse(pushes[0]["body"].get<std::string>());
         QCOMPARE(push["blobs"].size(), std::size_t(1));
         QCOMPARE(text(push["blobs"][0]["data"]), QStringLiteral(R"([{"id":"s1","total":2.0}])"));
-        QCOMPARE(await(LocalDb::instance().waitingCount()), 0);
+        QCOMPARE(await(LocalDb::instance().ledger().waitingCount()), 0);
     }
 
     // A long text is let go once written into the push: what both sides
@@ -285,8 +285,8 @@ private Q_SLOTS:
         QVERIFY(parseJson(text));
         await(LocalDb::instance().setString("ledgio_sales", text));
         QVERIFY(syncSettles());
-        QCOMPARE(await(LocalDb::instance().waitingCount()), 0);
-        QVERIFY(await(LocalDb::instance().syncedCopy("ledgio_sales")) == text);
+        QCOMPARE(await(LocalDb::instance().ledger().waitingCount()), 0);
+        QVERIFY(await(LocalDb::instance().ledger().syncedCopy("ledgio_sales")) == text);
     }
 
     // Quitting sends at once what waits for writes to pause.
@@ -309,7 +309,7 @@ private Q_SLOTS:
         QCOMPARE(pushes.size(), before + 1);
         const Json push = Json::parse(pushes[before]["body"].get<std::string>());
         QCOMPARE(text(push["blobs"][0]["data"]), QStringLiteral(R"([{"total":3.0}])"));
-        QCOMPARE(await(LocalDb::instance().waitingCount()), 0);
+        QCOMPARE(await(LocalDb::instance().ledger().waitingCount()), 0);
     }
 
     void queryValuesAreEncoded()

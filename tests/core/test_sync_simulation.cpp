@@ -573,7 +573,7 @@ class SyncSimulationTest : public QObject
     bool nothingWaits()
     {
         for (const char* name : LocalDb::kStores) {
-            if (await(LocalDb::named(name).waitingCount()) != 0)
+            if (await(LocalDb::named(name).ledger().waitingCount()) != 0)
                 return false;
         }
         return true;

@@ -192,7 +192,7 @@ private Q_SLOTS:
 
         // What came from the other computer is in the audit log of each.
         use(*m_b);
-        const auto received = await(LocalDb::instance().receivedChanges());
+        const auto received = await(LocalDb::instance().ledger().receivedChanges());
         const auto seen = [&](const char* list, const char* record) {
             return std::any_of(received.begin(), received.end(), [&](const ReceivedChange& change) {
                 return change.list == list && change.record == record;

@@ -456,7 +456,7 @@ private Q_SLOTS:
         // The popup holds the lists busy, as the frame does: the pull is not read yet.
         RecordLists::Busy busy = m_lists->busy();
         const DateTime later = Clock::now().toUtc().addMicros(1'000'000);
-        await(LocalDb::mergeFromServer({PulledEntry{LocalDb::kInstitutionStore, kKey, R"([{"name":"Pulled"}])", later}},
+        await(SyncLedger::mergeFromServer({PulledEntry{LocalDb::kInstitutionStore, kKey, R"([{"name":"Pulled"}])", later}},
                                        {}));
         QTRY_VERIFY(!m_lists->outdatedKeys().isEmpty());
         clickRecordAction(screen->view(), 0, EmployeeListModel::ActionsColumn, RecordRowDelegate::Action::Delete);

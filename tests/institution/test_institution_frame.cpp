@@ -410,7 +410,7 @@ private Q_SLOTS:
     {
         InstitutionScreen* screen = open();
         const auto pull = [](const char* data) {
-            await(LocalDb::mergeFromServer({PulledEntry{LocalDb::kInstitutionStore, "expenses", data, Clock::nowUtc()}}, {}));
+            await(SyncLedger::mergeFromServer({PulledEntry{LocalDb::kInstitutionStore, "expenses", data, Clock::nowUtc()}}, {}));
         };
         pull(R"([{"title":"P","amount":5.0,"category":"rent","date":"2025-05-10T00:00:00.000"}])");
         QTRY_COMPARE(kpiValue(1), QStringLiteral("5 USD"));

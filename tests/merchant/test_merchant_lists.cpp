@@ -42,7 +42,7 @@ class MerchantListsTest : public QObject
     static void merge(const char* db, const char* key, const char* data, int ageSeconds = 0)
     {
         const DateTime time = Clock::now().toUtc().addMicros(-std::int64_t(ageSeconds) * 1'000'000);
-        await(LocalDb::mergeFromServer({PulledEntry{db, key, data, time}}, {}));
+        await(SyncLedger::mergeFromServer({PulledEntry{db, key, data, time}}, {}));
     }
     static QString stored(const char* key)
     {
@@ -638,7 +638,7 @@ private Q_SLOTS:
         pulled.push_back(sale("n3", 0.07, "2026-12-15T10:00:00.000"));
         const RecordMerge::Removals removed{{"c", RecordMerge::Removal{true, Clock::now().microsSinceEpoch()}}};
         const DateTime at = Clock::now().toUtc();
-        await(LocalDb::mergeFromServer(
+        await(SyncLedger::mergeFromServer(
             {PulledEntry{LocalDb::kMainStore, StoreKeys::removalsKeyOf("ledgio_sales"), RecordMerge::writeRemovals(removed), at},
              PulledEntry{LocalDb::kMainStore, "ledgio_sales", dumpJson(pulled), at},
              PulledEntry{LocalDb::kMainStore, "ledgio_cash_transactions",
@@ -671,7 +671,7 @@ private Q_SLOTS:
 
         // The shop profile pulled: the remembered figures are not followed.
         const std::uint64_t later = PulledWrites::mark();
-        await(LocalDb::mergeFromServer({PulledEntry{LocalDb::kMainStore, "ledgio_shopinfo", R"({"name":"Other"})",
+        await(SyncLedger::mergeFromServer({PulledEntry{LocalDb::kMainStore, "ledgio_shopinfo", R"({"name":"Other"})",
                                                     Clock::now().toUtc()}},
                                        {}));
         const std::optional<std::vector<PulledWrite>> shop = PulledWrites::since(later, LocalDb::kMainStore);

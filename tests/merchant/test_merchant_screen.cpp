@@ -60,7 +60,7 @@ class MerchantScreenTest : public QObject
     static void merge(const char* db, const char* key, const char* data, int ageSeconds = 0)
     {
         const DateTime time = Clock::now().toUtc().addMicros(-std::int64_t(ageSeconds) * 1'000'000);
-        await(LocalDb::mergeFromServer({PulledEntry{db, key, data, time}}, {}));
+        await(SyncLedger::mergeFromServer({PulledEntry{db, key, data, time}}, {}));
     }
     static QString stored(const char* key)
     {

@@ -55,7 +55,7 @@ QString stored(const char* key)
 // An entry as a pull merges it, newer than what is stored.
 void pulled(const char* db, const char* key, const char* data)
 {
-    await(LocalDb::mergeFromServer({PulledEntry{db, key, data, Clock::now().toUtc().addMicros(60'000'000)}}, {}));
+    await(SyncLedger::mergeFromServer({PulledEntry{db, key, data, Clock::now().toUtc().addMicros(60'000'000)}}, {}));
 }
 
 void moveClock(int seconds)
@@ -387,7 +387,7 @@ private Q_SLOTS:
         auto moves = RecordMerge::readMoves(stored("ledgio_inventory.moves").toStdString());
         moves["Pen"]["sold"]["other-computer"] = RecordMerge::Slot{Json(2), Clock::stamp().microsSinceEpoch()};
         const std::string movesText = RecordMerge::writeMoves(moves);
-        await(LocalDb::mergeFromServer(
+        await(SyncLedger::mergeFromServer(
             {PulledEntry{"ledgio", "ledgio_inventory",
                          R"([{"id":"a","name":"Pen","sellPrice":10.0,"quantity":9,"sold":5},)"
                          R"({"id":"b","name":"Cap","sellPrice":2.0,"quantity":4,"sold":0}])",

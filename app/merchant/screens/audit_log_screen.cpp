@@ -131,7 +131,7 @@ QCoro::Task<> AuditLogScreen::readReceived()
 {
     QPointer<AuditLogScreen> self(this);
     ServiceOutcome<std::vector<ReceivedChange>> received =
-        co_await outcomeOfRead(LocalDb::instance().receivedChanges());
+        co_await outcomeOfRead(LocalDb::instance().ledger().receivedChanges());
     if (!self)
         co_return;
     if (!received.ok()) {
