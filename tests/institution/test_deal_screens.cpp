@@ -20,6 +20,7 @@
 #include "support/test_platform.h"
 #include "support/waits.h"
 
+#include <memory>
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QDir>
@@ -352,8 +353,14 @@ private Q_SLOTS:
     void shareAndPrintWaitForTheExpenses()
     {
         storeKey(InstitutionDataManager::kContracts, kVilla);
-        auto* expenses = new ContractDealExpensesScreen(loadLists(), "c", QStringLiteral("en"), QStringLiteral("USD"));
-        auto* report = new ContractDealReportScreen(*m_lists, "c", QStringLiteral("en"), QStringLiteral("USD"));
+        // Owned here, so that a failed check does not leave a page whose
+        // read ends after the next test has wiped the stores.
+        auto expensesPage = std::make_unique<ContractDealExpensesScreen>(loadLists(), "c", QStringLiteral("en"),
+                                                                         QStringLiteral("USD"));
+        auto reportPage = std::make_unique<ContractDealReportScreen>(*m_lists, "c", QStringLiteral("en"),
+                                                                     QStringLiteral("USD"));
+        DealPage* expenses = expensesPage.get();
+        DealPage* report = reportPage.get();
         const QList<DealPage*> pages{expenses, report};
         for (DealPage* page : pages) {
             QVERIFY(page->loading());
@@ -363,10 +370,8 @@ private Q_SLOTS:
         await(expenses->shareReport());
         QVERIFY(m_services->share->texts.isEmpty());
         QTRY_VERIFY(!expenses->loading() && !report->loading());
-        QVERIFY(expenses->shareButton()->isEnabled());
-        QVERIFY(report->printButton()->isEnabled());
-        delete expenses;
-        delete report;
+        QTRY_VERIFY(expenses->shareButton()->isEnabled());
+        QTRY_VERIFY(report->printButton()->isEnabled());
     }
 
     void anUnreadableListIsLeftAsItIs()
