@@ -101,6 +101,14 @@ private:
 };
 
 // One value of a save run: a frozen list of records, or a list or map.
+// What the store knows of a list of records (see LocalDb::storedFacts):
+// its record keys and the counts its records hold.
+struct StoredListFacts
+{
+    std::unordered_set<std::string> keys;
+    RecordMerge::Counts counts;
+};
+
 struct ValueToSave
 {
     std::string key;
@@ -117,6 +125,11 @@ struct ValueToSave
     // a list kept by record is written by the records that changed from it.
     std::optional<RecordSnapshot> readAs = std::nullopt;
     std::optional<std::uint64_t> writesSeen = std::nullopt;
+    // The facts of `readAs` (LocalDb::factsOf), made as it was read and
+    // handed over: the store keeps them while it knows none of the key and
+    // nothing wrote it since, rather than making them from every record as
+    // the save waits.
+    std::shared_ptr<const StoredListFacts> readFacts = nullptr;
 };
 
 // A store file this program must not touch: written by a newer version, or
@@ -360,18 +373,19 @@ public:
     // computer moves (see RecordMerge::Moves), those counts. Read when not
     // known. On the worker.
     using RecordKeySet = std::unordered_set<std::string>;
-    struct ListFacts
-    {
-        RecordKeySet keys;
-        RecordMerge::Counts counts;
-    };
+    using ListFacts = StoredListFacts;
     // `held`, when given, is what the key holds: its facts are made from it
     // rather than from the stored text.
     std::shared_ptr<const ListFacts> storedFacts(sqlite3* db, const std::string& key,
                                                  const RecordSnapshot* held = nullptr);
     void keepStoredFacts(const std::string& key, std::shared_ptr<const ListFacts> facts);
-    // The facts kept of a list, moved by keys that left it and came to it.
-    void moveStoredFacts(const std::string& key, const RecordKeySet& left, const RecordKeySet& came);
+    // Keeps `facts` as the list's while none are kept; they are moved in
+    // place from then on, and nobody else may hold them. On the worker.
+    void offerStoredFacts(const std::string& key, const std::shared_ptr<const ListFacts>& facts);
+    // The facts kept of a list, moved by keys that left it and came to it,
+    // and given the counts of the records that changed (`counts`, by key).
+    void moveStoredFacts(const std::string& key, const RecordKeySet& left, const RecordKeySet& came,
+                         const RecordMerge::Counts* counts = nullptr);
     static std::shared_ptr<const ListFacts> factsOf(const std::string& storeName, const std::string& key,
                                                     const Json& list);
     static std::shared_ptr<const ListFacts> factsOf(const std::string& storeName, const std::string& key,
