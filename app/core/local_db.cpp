@@ -8,6 +8,7 @@
 #include "core/json_list_text.h"
 #include "core/list_rows.h"
 #include "core/long_text.h"
+#include "core/moves_text.h"
 #include "core/number_series.h"
 #include "core/number_text.h"
 #include "core/private_files.h"
@@ -472,8 +473,12 @@ std::vector<bool> writeRun(sqlite3* db, LocalDb& store, const std::vector<ValueT
             // it read, whose records its list shares.
             if (byRecord && value.readAs && value.readAs->asStored() && value.writesSeen
                 && *value.writesSeen == store.keyWrites(value.key)) {
-                if (auto seqs = store.rowsRead(value.key); seqs && seqs->size() == value.readAs->size())
+                if (auto seqs = store.rowsRead(value.key); seqs && seqs->size() == value.readAs->size()) {
                     kept = std::make_shared<LocalDb::KeptRows>(LocalDb::KeptRows{*value.readAs, std::move(*seqs)});
+                    // What the saver made of those records, as they are stored.
+                    if (value.readFacts)
+                        store.offerStoredFacts(value.key, value.readFacts);
+                }
             }
             if (byRecord && !kept)
                 kept = store.keptRows(value.key);
@@ -533,19 +538,55 @@ std::vector<bool> writeRun(sqlite3* db, LocalDb& store, const std::vector<ValueT
         // transaction.
         using FactsPtr = std::shared_ptr<const LocalDb::ListFacts>;
         std::vector<std::tuple<std::string, FactsPtr, FactsPtr, const MovesSlot*>> listsWritten;
-        // A list written by the records that changed, without counts: the
-        // keys that left it and came to it, from those records alone.
-        std::vector<std::tuple<std::string, LocalDb::RecordKeySet, LocalDb::RecordKeySet>> keysMoved;
+        // A list written by the records that changed: the keys that left it
+        // and came to it, and the counts of the records that changed, from
+        // those records alone.
+        struct CountsMoved
+        {
+            RecordMerge::Counts before;  // of the records that changed, as stored, by key
+            RecordMerge::Counts after;   // as written
+            const MovesSlot* slot = nullptr;
+        };
+        struct KeysMoved
+        {
+            std::string key;
+            LocalDb::RecordKeySet left;
+            LocalDb::RecordKeySet came;
+            std::optional<CountsMoved> counts;  // for a list whose records hold counts
+        };
+        std::vector<KeysMoved> keysMoved;
         for (std::size_t i = 0; i < values.size(); ++i) {
             if (!texts[i] || !store.keepsRemovals(values[i].key))
                 continue;
             current = values[i].key;
             const ValueToSave& value = values[i];
-            if (keptBefore[i] && StoreKeys::countersOf(store.name(), value.key).empty()) {
+            if (keptBefore[i]) {
                 const FactsPtr before = store.storedFacts(db, value.key, &keptBefore[i]->records);
-                if (auto moved = keysMovedBy(store.name(), value.key, *before, keptBefore[i]->records,
-                                             std::get<RecordSnapshot>(value.value), placesOf[i])) {
-                    keysMoved.emplace_back(value.key, std::move(moved->first), std::move(moved->second));
+                const RecordSnapshot& now = std::get<RecordSnapshot>(value.value);
+                if (auto moved = keysMovedBy(store.name(), value.key, *before, keptBefore[i]->records, now,
+                                             placesOf[i])) {
+                    KeysMoved one{value.key, std::move(moved->first), std::move(moved->second), std::nullopt};
+                    // Every key is held once: the records that stay keep
+                    // their counts, and those that came bring theirs.
+                    const auto counters = StoreKeys::countersOf(store.name(), value.key);
+                    if (!counters.empty()) {
+                        std::vector<std::size_t> changed;
+                        for (std::size_t k = 0; k < now.size(); ++k) {
+                            if (placesOf[i][k] < 0)
+                                changed.push_back(k);
+                        }
+                        CountsMoved counts;
+                        counts.after = RecordMerge::countsOf(
+                                changed.size(), [&](std::size_t k) -> const Json& { return now.at(changed[k]); },
+                                StoreKeys::naturalKeyOf(store.name(), value.key), counters);
+                        for (const auto& [key, held] : counts.after) {
+                            if (const auto was = before->counts.find(key); was != before->counts.end())
+                                counts.before.emplace(key, was->second);
+                        }
+                        counts.slot = value.movesSlot ? &*value.movesSlot : nullptr;
+                        one.counts = std::move(counts);
+                    }
+                    keysMoved.push_back(std::move(one));
                     continue;
                 }
             }
@@ -554,7 +595,11 @@ std::vector<bool> writeRun(sqlite3* db, LocalDb& store, const std::vector<ValueT
                 after = LocalDb::factsOf(store.name(), value.key, *records);
             else
                 after = LocalDb::factsOf(store.name(), value.key, std::get<Json>(value.value));
-            listsWritten.emplace_back(value.key, store.storedFacts(db, value.key), std::move(after),
+            // The rows hold what the last run wrote or the saver read: the
+            // facts come from those records, not from the stored text read again.
+            listsWritten.emplace_back(value.key,
+                                      store.storedFacts(db, value.key, keptBefore[i] ? &keptBefore[i]->records : nullptr),
+                                      std::move(after),
                                       value.movesSlot ? &*value.movesSlot : nullptr);
         }
         for (std::size_t i = 0; i < values.size(); ++i) {
@@ -581,9 +626,11 @@ std::vector<bool> writeRun(sqlite3* db, LocalDb& store, const std::vector<ValueT
             current = key;
             store.ledger().noteChanges(db, key, *before, *after, slot);
         }
-        for (const auto& [key, left, came] : keysMoved) {
-            current = key;
-            store.ledger().noteRemovals(db, key, left, came);
+        for (const KeysMoved& moved : keysMoved) {
+            current = moved.key;
+            store.ledger().noteRemovals(db, moved.key, moved.left, moved.came);
+            if (moved.counts)
+                store.ledger().noteMoves(db, moved.key, moved.counts->before, moved.counts->after, moved.counts->slot);
         }
         // A list left as it was still notes the moves of records it does
         // not hold.
@@ -598,8 +645,8 @@ std::vector<bool> writeRun(sqlite3* db, LocalDb& store, const std::vector<ValueT
         transaction.commit();
         for (auto& [key, before, after, slot] : listsWritten)
             store.keepStoredFacts(key, std::move(after));
-        for (const auto& [key, left, came] : keysMoved)
-            store.moveStoredFacts(key, left, came);
+        for (const KeysMoved& moved : keysMoved)
+            store.moveStoredFacts(moved.key, moved.left, moved.came, moved.counts ? &moved.counts->after : nullptr);
         std::vector<bool> wrote(values.size(), false);
         for (std::size_t i = 0; i < values.size(); ++i) {
             if (texts[i]) {
@@ -973,7 +1020,8 @@ std::shared_ptr<const LocalDb::ListFacts> LocalDb::storedFacts(sqlite3* db, cons
     return facts;
 }
 
-void LocalDb::moveStoredFacts(const std::string& key, const RecordKeySet& left, const RecordKeySet& came)
+void LocalDb::moveStoredFacts(const std::string& key, const RecordKeySet& left, const RecordKeySet& came,
+                              const RecordMerge::Counts* counts)
 {
     const std::lock_guard lock(m_tookLastMutex);
     const auto it = m_storedFacts.find(key);
@@ -985,6 +1033,18 @@ void LocalDb::moveStoredFacts(const std::string& key, const RecordKeySet& left, 
         facts.keys.erase(one);
     for (const std::string& one : came)
         facts.keys.insert(one);
+    if (!counts)
+        return;
+    for (const std::string& one : left)
+        facts.counts.erase(one);
+    for (const auto& [one, values] : *counts)
+        facts.counts[one] = values;
+}
+
+void LocalDb::offerStoredFacts(const std::string& key, const std::shared_ptr<const ListFacts>& facts)
+{
+    const std::lock_guard lock(m_tookLastMutex);
+    m_storedFacts.try_emplace(key, facts);
 }
 
 void LocalDb::keepStoredFacts(const std::string& key, std::shared_ptr<const ListFacts> facts)

@@ -119,6 +119,11 @@ struct ValueToSave
     // a list kept by record is written by the records that changed from it.
     std::optional<RecordSnapshot> readAs = std::nullopt;
     std::optional<std::uint64_t> writesSeen = std::nullopt;
+    // The facts of `readAs` (LocalDb::factsOf), made as it was read and
+    // handed over: the store keeps them while it knows none of the key and
+    // nothing wrote it since, rather than making them from every record as
+    // the save waits.
+    std::shared_ptr<const StoredListFacts> readFacts = nullptr;
 };
 
 // A store file this program must not touch: written by a newer version, or
@@ -250,8 +255,13 @@ public:
     std::shared_ptr<const ListFacts> storedFacts(sqlite3* db, const std::string& key,
                                                  const RecordSnapshot* held = nullptr);
     void keepStoredFacts(const std::string& key, std::shared_ptr<const ListFacts> facts);
-    // The facts kept of a list, moved by keys that left it and came to it.
-    void moveStoredFacts(const std::string& key, const RecordKeySet& left, const RecordKeySet& came);
+    // Keeps `facts` as the list's while none are kept; they are moved in
+    // place from then on, and nobody else may hold them. On the worker.
+    void offerStoredFacts(const std::string& key, const std::shared_ptr<const ListFacts>& facts);
+    // The facts kept of a list, moved by keys that left it and came to it,
+    // and given the counts of the records that changed (`counts`, by key).
+    void moveStoredFacts(const std::string& key, const RecordKeySet& left, const RecordKeySet& came,
+                         const RecordMerge::Counts* counts = nullptr);
     static std::shared_ptr<const ListFacts> factsOf(const std::string& storeName, const std::string& key,
                                                     const Json& list);
     static std::shared_ptr<const ListFacts> factsOf(const std::string& storeName, const std::string& key,

@@ -576,6 +576,18 @@ QCoro::Task<> RecordLists::readLists(bool every)
             held.fromOlder = read.fromOlder;
             held.serverWritesSeen = serverWrites[k];
             held.writesSeen = keyWrites[k];
+            held.storedFacts.reset();
+            // The store's facts of a long list, which its first save would
+            // otherwise make from every record while the user waits.
+            if (held.entry.kind == Kind::List && held.stored.size() >= kLongList && !read.fromOlder
+                && store.keepsRemovals(toStd(held.entry.key))) {
+                auto making = std::make_shared<FactsMaking>();
+                held.storedFacts = making;
+                (void)QtConcurrent::run([making, name = store.name(), key = toStd(held.entry.key), records = held.stored] {
+                    making->facts = LocalDb::factsOf(name, key, records);
+                    making->made.store(true, std::memory_order_release);
+                });
+            }
             if (read.unreadable)
                 m_unreadable.insert(held.entry.key);
             else
@@ -826,10 +838,16 @@ QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words, std::optional
                 writing.push_back(toStore);
                 // What was read, for the store to write only what changed since.
                 std::optional<RecordSnapshot> readAs;
-                if (!held->fromOlder && held->stored.asStored() && held->writesSeen)
+                std::shared_ptr<const StoredListFacts> readFacts;
+                if (!held->fromOlder && held->stored.asStored() && held->writesSeen) {
                     readAs = held->stored;
+                    if (held->storedFacts && held->storedFacts->made.load(std::memory_order_acquire)) {
+                        readFacts = std::move(held->storedFacts->facts);
+                        held->storedFacts.reset();
+                    }
+                }
                 values.push_back({toStd(entry.key), std::move(toStore), held->serverWritesSeen, asStored, movesSlot,
-                                  std::move(readAs), held->writesSeen});
+                                  std::move(readAs), held->writesSeen, std::move(readFacts)});
             } else {
                 writing.emplace_back();
                 values.push_back({toStd(entry.key), Json(held->map), held->serverWritesSeen});
@@ -848,8 +866,10 @@ QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words, std::optional
                 (written[std::size_t(i)] ? outcome.written : outcome.unchanged) << keys.at(i);
             if (self) {
                 for (std::size_t i = 0; i < run.size(); ++i) {
-                    if (run[i]->entry.kind == Kind::List)
+                    if (run[i]->entry.kind == Kind::List) {
                         run[i]->stored = writing[i];
+                        run[i]->storedFacts.reset();
+                    }
                 }
             }
         } catch (const UnreadableValueError& error) {
@@ -1016,6 +1036,7 @@ QCoro::Task<bool> RecordLists::joinWithStore(std::size_t index)
     RecordSnapshot before = std::move(held.lastSnapshot);
     held.lastSnapshot = RecordSnapshot::take(held.list, before, &changes);
     held.stored = std::move(joined->stored);
+    held.storedFacts.reset();
     held.serverWritesSeen = count;
     m_outdated.remove(held.entry.key);
     m_pulled.remove(held.entry.key);

@@ -11,7 +11,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstddef>
+#include <memory>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -22,6 +24,7 @@
 namespace ledgio {
 
 class LocalDb;
+struct StoredListFacts;
 
 // What one save did. A save is written whole or not at all: when a key is
 // refused or the store fails, `written` and `unchanged` are empty and
@@ -291,6 +294,13 @@ protected:
     }
 
 private:
+    // The store's facts of a list as it was read, made off this thread for
+    // the first save to hand over.
+    struct FactsMaking
+    {
+        std::atomic<bool> made{false};
+        std::shared_ptr<const StoredListFacts> facts;
+    };
     struct Held
     {
         Entry entry;
@@ -301,6 +311,7 @@ private:
         bool fromOlder = false;              // read from the older key, which still holds it
         std::uint64_t serverWritesSeen = 0;  // the store's count for the key before it was read
         std::optional<std::uint64_t> writesSeen;  // the store's count of every write of the key before it was read
+        std::shared_ptr<FactsMaking> storedFacts;  // of a long list as read, made off this thread
     };
 
     Held* heldOf(const QString& word);

@@ -587,22 +587,40 @@ RecordMerge::Moves RecordMerge::readMoves(std::string_view text)
 
 std::string RecordMerge::writeMoves(const Moves& moves)
 {
-    Json value = Json::object();
-    for (const auto& [key, counts] : moves) {
-        Json byField = Json::object();
-        for (const auto& [field, slotsOf] : counts) {
-            Json bySlot = Json::object();
-            for (const auto& [name, slot] : slotsOf) {
-                Json pair = Json::array();
-                pair.push_back(slot.value);
-                pair.push_back(Json(slot.at));
-                bySlot[name] = std::move(pair);
+    // Written as the map's own text would be, member after member: the
+    // keys are already in order and each once, and a long list's moves are
+    // not gathered into a map that looks up every key it is given.
+    std::string text = "{";
+    const auto name = [&text](std::string_view key) {
+        text += Json(key).dump();
+        text += ':';
+    };
+    for (auto record = moves.begin(); record != moves.end(); ++record) {
+        if (record != moves.begin())
+            text += ',';
+        name(record->first);
+        text += '{';
+        for (auto field = record->second.begin(); field != record->second.end(); ++field) {
+            if (field != record->second.begin())
+                text += ',';
+            name(field->first);
+            text += '{';
+            for (auto slot = field->second.begin(); slot != field->second.end(); ++slot) {
+                if (slot != field->second.begin())
+                    text += ',';
+                name(slot->first);
+                text += '[';
+                text += slot->second.value.dump();
+                text += ',';
+                text += Json(slot->second.at).dump();
+                text += ']';
             }
-            byField[field] = std::move(bySlot);
+            text += '}';
         }
-        value[key] = std::move(byField);
+        text += '}';
     }
-    return dumpJson(value);
+    text += '}';
+    return text;
 }
 
 bool RecordMerge::joinMoves(Moves& into, const Moves& other)

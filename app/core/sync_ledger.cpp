@@ -3,6 +3,7 @@
 #include "core/db_worker.h"
 #include "core/local_db.h"
 #include "core/long_text.h"
+#include "core/moves_text.h"
 #include "core/number_series.h"
 #include "core/number_text.h"
 #include "core/pulled_writes.h"
@@ -1148,10 +1149,24 @@ void SyncLedger::noteMoves(sqlite3* db, const std::string& key, const RecordMerg
 {
     const std::string movesKey = StoreKeys::movesKeyOf(key);
     const auto stored = readData(db, movesKey);
+    const std::string slotName = slot ? slot->name : thisComputer();
+    const std::int64_t slotAt = slot ? slot->at : Clock::stamp().microsSinceEpoch();
+    // The moves of the records that moved alone are read and written, the
+    // others' left as stored; a slot set for another list's record is set
+    // across every record that holds it, which reads them all.
+    if (stored && !(slot && !slot->count.empty())) {
+        if (const auto noted = MovesText::noteMoves(*stored, before, after, StoreKeys::countersOf(m_name, key),
+                                                    slotName, slotAt)) {
+            if (!noted->changed)
+                return;
+            m_store.forgetWritten(movesKey);
+            insertOrReplace(db, movesKey, noted->text, Clock::now().toIso());
+            noteWaiting(db, movesKey);
+            return;
+        }
+    }
     RecordMerge::Moves moves = stored ? RecordMerge::readMoves(*stored) : RecordMerge::Moves{};
-    bool changed = RecordMerge::noteMoves(moves, before, after, StoreKeys::countersOf(m_name, key),
-                                          slot ? slot->name : thisComputer(),
-                                          slot ? slot->at : Clock::stamp().microsSinceEpoch());
+    bool changed = RecordMerge::noteMoves(moves, before, after, StoreKeys::countersOf(m_name, key), slotName, slotAt);
     // The slot holds what the record that moves it says, whatever copy of
     // it was here; a record not here yet is counted once its set value and
     // the other computers' moves reach this one.

@@ -87,6 +87,15 @@ struct TakenChange
 // Each store has one (LocalDb::ledger()), on the store's connection; every
 // statement runs on the stores' worker. Its tables are written in the
 // transaction of the store's write that they go with.
+// What the store knows of a list of records it holds: its record keys
+// (see RecordMerge::keyOf) and, for a list whose records hold counts every
+// computer moves (see RecordMerge::Moves), those counts.
+struct StoredListFacts
+{
+    std::unordered_set<std::string> keys;
+    RecordMerge::Counts counts;
+};
+
 class SyncLedger
 {
 public:
@@ -138,11 +147,7 @@ public:
     // (see RecordMerge::keyOf) and, for a list whose records hold counts
     // every computer moves (see RecordMerge::Moves), those counts.
     using RecordKeySet = std::unordered_set<std::string>;
-    struct ListFacts
-    {
-        RecordKeySet keys;
-        RecordMerge::Counts counts;
-    };
+    using ListFacts = StoredListFacts;
     // Notes beside a list of records what changed here between what it held
     // (`before`) and what is written now, in the write's own transaction, so
     // that it travels: records that left it or came back to it, and this

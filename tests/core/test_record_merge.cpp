@@ -2,6 +2,7 @@
 #include "core/json.h"
 #include "core/number_series.h"
 #include "core/local_db.h"
+#include "core/moves_text.h"
 #include "core/record_merge.h"
 #include "core/store_keys.h"
 #include "shell/module_counts.h"
@@ -366,6 +367,86 @@ private Q_SLOTS:
         QVERIFY(!RecordMerge::countOf(edge["Big"]["sold"]));
         QCOMPARE(*RecordMerge::countOf(edge["Big"]["quantity"]), Json(0.3));
         QVERIFY(RecordMerge::readMoves("not a map").empty());
+    }
+
+    // A save notes the moves of the few records it moved in the stored
+    // text of a long list's moves: the text comes out as reading, noting
+    // and writing the whole would make it, byte for byte, and a text the
+    // writer would not make is left to be read whole.
+    void movesNotedInPlaceAsWhole()
+    {
+        using Counts = RecordMerge::Counts;
+        const std::string_view fields[] = {"sold", "quantity"};
+        const auto counts = [](Json sold, Json quantity) { return std::vector<Json>{std::move(sold), std::move(quantity)}; };
+        // Names that sort apart, one to escape, one in Arabic.
+        const std::vector<std::string> names = {"Apple", "Mint \"green\" \\ tea", "Tea", "Zaatar", "شاي"};
+        Counts stored;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            stored.emplace(names[i], counts(Json(std::int64_t(i)), Json(std::int64_t(10 + i))));
+        RecordMerge::Moves held;
+        QVERIFY(RecordMerge::noteMoves(held, {}, stored, fields, "A", 5));
+        held["Tea"]["sold"]["B"] = RecordMerge::Slot{Json(3), 7};
+        const std::string text = RecordMerge::writeMoves(held);
+
+        // The writer writes what a map of the moves dumps.
+        Json asMap = Json::object();
+        for (const auto& [key, byField] : held) {
+            Json fieldsOf = Json::object();
+            for (const auto& [field, heldSlots] : byField) {
+                Json slotsOf = Json::object();
+                for (const auto& [name, slot] : heldSlots)
+                    slotsOf[name] = Json::array({slot.value, Json(slot.at)});
+                fieldsOf[field] = std::move(slotsOf);
+            }
+            asMap[key] = std::move(fieldsOf);
+        }
+        QCOMPARE(text, dumpJson(asMap));
+        QCOMPARE(RecordMerge::writeMoves(RecordMerge::readMoves(text)), text);
+
+        struct Case
+        {
+            const char* what;
+            Counts after;
+        };
+        const auto with = [&](std::initializer_list<std::pair<std::string, std::vector<Json>>> changes) {
+            Counts after = stored;
+            for (const auto& [name, values] : changes)
+                after[name] = values;
+            return after;
+        };
+        const std::vector<Case> cases = {
+            {"nothing moved", stored},
+            {"one sold", with({{"Tea", counts(Json(5), Json(12))}})},
+            {"the first and the last sold", with({{"Apple", counts(Json(2), Json(10))}, {"شاي", counts(Json(9), Json(14))}})},
+            {"an escaped name sold", with({{"Mint \"green\" \\ tea", counts(Json(4), Json(11))}})},
+            {"made first, between and last",
+             with({{"Aa", counts(Json(0), Json(3))}, {"Tz", counts(Json(1), Json(2))}, {"ي", counts(Json(0), Json(1))}})},
+            {"a count no number", with({{"Zaatar", counts(Json("x"), Json(13))}})},
+            {"a fraction moved", with({{"Apple", counts(Json(0.5), Json(10))}})},
+        };
+        for (const Case& c : cases) {
+            RecordMerge::Moves whole = RecordMerge::readMoves(text);
+            const bool changed = RecordMerge::noteMoves(whole, stored, c.after, fields, "A", 100);
+            const auto noted = MovesText::noteMoves(text, stored, c.after, fields, "A", 100);
+            QVERIFY2(noted, c.what);
+            QVERIFY2(noted->changed == changed, c.what);
+            if (changed)
+                QVERIFY2(noted->text == RecordMerge::writeMoves(whole), c.what);
+        }
+
+        // Texts the writer would not make.
+        const Counts sold = with({{"Tea", counts(Json(5), Json(12))}});
+        for (const std::string& other : {std::string("not a map"), std::string("[]"),
+                                         std::string(R"({"Tea":{},"Apple":{}})"),
+                                         std::string(R"({"Tea":{},"Tea":{}})"), text + "x",
+                                         text.substr(0, text.size() - 1)})
+            QVERIFY2(!MovesText::noteMoves(other, stored, sold, fields, "A", 100), other.c_str());
+        // An empty map is one.
+        const auto fromEmpty = MovesText::noteMoves("{}", {}, sold, fields, "A", 100);
+        RecordMerge::Moves fresh;
+        RecordMerge::noteMoves(fresh, {}, sold, fields, "A", 100);
+        QVERIFY(fromEmpty && fromEmpty->changed);
+        QCOMPARE(fromEmpty->text, RecordMerge::writeMoves(fresh));
     }
 
     // The institution's serials are text with their number last, counted

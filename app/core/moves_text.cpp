@@ -1,0 +1,225 @@
+#include "core/moves_text.h"
+
+#include "core/json.h"
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+namespace ledgio::MovesText {
+
+namespace {
+
+bool blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+std::size_t skipBlanks(std::string_view text, std::size_t at)
+{
+    while (at < text.size() && blank(text[at]))
+        ++at;
+    return at;
+}
+
+// From the opening quote of a text to just past its closing one; npos when it never closes.
+std::size_t pastString(std::string_view text, std::size_t at)
+{
+    for (++at; at < text.size(); ++at) {
+        if (text[at] == '\\')
+            ++at;
+        else if (text[at] == '"')
+            return at + 1;
+    }
+    return std::string_view::npos;
+}
+
+// Just past the value that starts at `at`: a map or a list to its closing
+// mark, anything else to the mark that ends it. npos when it does not end.
+std::size_t pastValue(std::string_view text, std::size_t at)
+{
+    if (at >= text.size())
+        return std::string_view::npos;
+    if (text[at] == '"')
+        return pastString(text, at);
+    if (text[at] != '{' && text[at] != '[') {
+        while (at < text.size() && text[at] != ',' && text[at] != '}' && text[at] != ']' && !blank(text[at]))
+            ++at;
+        return at;
+    }
+    std::vector<char> open;
+    while (at < text.size()) {
+        const char c = text[at];
+        if (c == '"') {
+            at = pastString(text, at);
+            if (at == std::string_view::npos)
+                return at;
+            continue;
+        }
+        if (c == '{' || c == '[') {
+            open.push_back(c == '{' ? '}' : ']');
+        } else if (c == '}' || c == ']') {
+            if (open.empty() || open.back() != c)
+                return std::string_view::npos;
+            open.pop_back();
+            if (open.empty())
+                return at + 1;
+        }
+        ++at;
+    }
+    return std::string_view::npos;
+}
+
+// One record's moves in the text: its key as read, and where its member lies.
+struct Member
+{
+    std::string key;
+    std::size_t begin = 0;  // the key's opening quote
+    std::size_t end = 0;    // just past its value
+};
+
+// The members of a map's text, in their order; nothing when the text is
+// not one map, or holds a key twice or out of order.
+std::optional<std::vector<Member>> membersOf(std::string_view text)
+{
+    std::vector<Member> members;
+    std::size_t at = skipBlanks(text, 0);
+    if (at >= text.size() || text[at] != '{')
+        return std::nullopt;
+    at = skipBlanks(text, at + 1);
+    if (at < text.size() && text[at] == '}') {
+        if (skipBlanks(text, at + 1) != text.size())
+            return std::nullopt;
+        return members;
+    }
+    while (true) {
+        if (at >= text.size() || text[at] != '"')
+            return std::nullopt;
+        Member member;
+        member.begin = at;
+        const std::size_t keyEnd = pastString(text, at);
+        if (keyEnd == std::string_view::npos)
+            return std::nullopt;
+        const std::string_view quoted = text.substr(at, keyEnd - at);
+        if (quoted.find('\\') == std::string_view::npos) {
+            member.key.assign(quoted.substr(1, quoted.size() - 2));
+        } else {
+            const std::optional<Json> key = parseJson(quoted);
+            if (!key || !key->is_string())
+                return std::nullopt;
+            member.key = key->get<std::string>();
+        }
+        if (!members.empty() && !(members.back().key < member.key))
+            return std::nullopt;
+        at = skipBlanks(text, keyEnd);
+        if (at >= text.size() || text[at] != ':')
+            return std::nullopt;
+        at = skipBlanks(text, at + 1);
+        member.end = pastValue(text, at);
+        if (member.end == std::string_view::npos || member.end == at)
+            return std::nullopt;
+        members.push_back(std::move(member));
+        at = skipBlanks(text, members.back().end);
+        if (at >= text.size())
+            return std::nullopt;
+        if (text[at] == '}')
+            break;
+        if (text[at] != ',')
+            return std::nullopt;
+        at = skipBlanks(text, at + 1);
+    }
+    if (skipBlanks(text, at + 1) != text.size())
+        return std::nullopt;
+    return members;
+}
+
+// The records whose counts the moves would note: a count that is a number
+// and was none, or another one.
+std::set<std::string> movedKeys(const RecordMerge::Counts& before, const RecordMerge::Counts& after,
+                                std::size_t counters)
+{
+    std::set<std::string> keys;
+    for (const auto& [key, values] : after) {
+        const auto was = before.find(key);
+        for (std::size_t c = 0; c < counters && c < values.size(); ++c) {
+            if (!values[c].is_number())
+                continue;
+            const bool same = was != before.end() && c < was->second.size() && was->second[c].is_number()
+                              && was->second[c] == values[c];
+            if (!same) {
+                keys.insert(key);
+                break;
+            }
+        }
+    }
+    return keys;
+}
+
+}  // namespace
+
+std::optional<Noted> noteMoves(std::string_view stored, const RecordMerge::Counts& before,
+                               const RecordMerge::Counts& after, std::span<const std::string_view> counters,
+                               std::string_view slot, std::int64_t at)
+{
+    const std::optional<std::vector<Member>> members = membersOf(stored);
+    if (!members)
+        return std::nullopt;
+    const std::set<std::string> keys = movedKeys(before, after, counters.size());
+    if (keys.empty())
+        return Noted{};
+    const auto memberOf = [&members](const std::string& key) -> const Member* {
+        const auto found = std::lower_bound(members->begin(), members->end(), key,
+                                            [](const Member& member, const std::string& k) { return member.key < k; });
+        return found != members->end() && found->key == key ? &*found : nullptr;
+    };
+
+    // The moves of those records alone, read, noted and written as the whole would be.
+    std::string held = "{";
+    RecordMerge::Counts beforeOf, afterOf;
+    for (const std::string& key : keys) {
+        if (const Member* member = memberOf(key)) {
+            if (held.size() > 1)
+                held += ',';
+            held.append(stored.substr(member->begin, member->end - member->begin));
+        }
+        if (const auto was = before.find(key); was != before.end())
+            beforeOf.emplace(key, was->second);
+        afterOf.emplace(key, after.at(key));
+    }
+    held += '}';
+    RecordMerge::Moves moves = RecordMerge::readMoves(held);
+    if (!RecordMerge::noteMoves(moves, beforeOf, afterOf, counters, slot, at))
+        return Noted{};
+
+    // Every other record's moves stay as they are written; the noted ones
+    // take their places, in the order of the keys.
+    Noted noted;
+    noted.changed = true;
+    noted.text.reserve(stored.size() + 256);
+    noted.text += '{';
+    const auto put = [&noted](std::string_view member) {
+        if (noted.text.size() > 1)
+            noted.text += ',';
+        noted.text.append(member);
+    };
+    auto next = moves.begin();
+    const auto putNotedBefore = [&](const std::string* key) {
+        for (; next != moves.end() && (!key || next->first < *key); ++next) {
+            RecordMerge::Moves one;
+            one.emplace(next->first, next->second);
+            const std::string text = RecordMerge::writeMoves(one);
+            put(std::string_view(text).substr(1, text.size() - 2));
+        }
+    };
+    for (const Member& member : *members) {
+        putNotedBefore(&member.key);
+        if (keys.count(member.key))
+            continue;  // noted: put in its place above, or gone
+        put(stored.substr(member.begin, member.end - member.begin));
+    }
+    putNotedBefore(nullptr);
+    noted.text += '}';
+    return noted;
+}
+
+}  // namespace ledgio::MovesText
