@@ -827,7 +827,7 @@ std::vector<bool> writeRun(sqlite3* db, LocalDb& store, const std::vector<ValueT
         // computer's moves of its counts are noted beside it in the same
         // transaction.
         using FactsPtr = std::shared_ptr<const LocalDb::ListFacts>;
-        std::vector<std::tuple<std::string, FactsPtr, FactsPtr, const MovesSlot*>> listsWritten;
+        std::vector<std::tuple<std::string, FactsPtr, std::shared_ptr<LocalDb::ListFacts>, const MovesSlot*>> listsWritten;
         // A list written by the records that changed, without counts: the
         // keys that left it and came to it, from those records alone.
         std::vector<std::tuple<std::string, LocalDb::RecordKeySet, LocalDb::RecordKeySet>> keysMoved;
@@ -844,7 +844,7 @@ std::vector<bool> writeRun(sqlite3* db, LocalDb& store, const std::vector<ValueT
                     continue;
                 }
             }
-            FactsPtr after;
+            std::shared_ptr<LocalDb::ListFacts> after;
             if (const auto* records = std::get_if<RecordSnapshot>(&value.value))
                 after = LocalDb::factsOf(store.name(), value.key, *records);
             else
@@ -1081,7 +1081,7 @@ QCoro::Task<> LocalDb::setString(std::string key, std::string data)
     // let go of it, the push takes it over rather than copying megabytes.
     co_await onDbThread([this, db, key = std::move(key), data = std::move(data), at = now.toIso()]() {
         std::shared_ptr<const ListFacts> before;
-        std::shared_ptr<const ListFacts> after;
+        std::shared_ptr<ListFacts> after;
         if (keepsRemovals(key)) {
             if (const auto list = readRecordList(data)) {
                 before = storedFacts(db, key);
@@ -2047,8 +2047,8 @@ namespace {
 
 // The facts of `count` records, each given by `at`.
 template <typename At>
-std::shared_ptr<const LocalDb::ListFacts> listFactsOf(const std::string& storeName, const std::string& key,
-                                                     std::size_t count, At at)
+std::shared_ptr<LocalDb::ListFacts> listFactsOf(const std::string& storeName, const std::string& key,
+                                               std::size_t count, At at)
 {
     auto facts = std::make_shared<LocalDb::ListFacts>();
     const std::string_view natural = StoreKeys::naturalKeyOf(storeName, key);
@@ -2063,16 +2063,16 @@ std::shared_ptr<const LocalDb::ListFacts> listFactsOf(const std::string& storeNa
 
 }  // namespace
 
-std::shared_ptr<const LocalDb::ListFacts> LocalDb::factsOf(const std::string& storeName, const std::string& key,
-                                                           const Json& list)
+std::shared_ptr<LocalDb::ListFacts> LocalDb::factsOf(const std::string& storeName, const std::string& key,
+                                                     const Json& list)
 {
     if (!list.is_array())
         return std::make_shared<ListFacts>();
     return listFactsOf(storeName, key, list.size(), [&list](std::size_t i) -> const Json& { return list[i]; });
 }
 
-std::shared_ptr<const LocalDb::ListFacts> LocalDb::factsOf(const std::string& storeName, const std::string& key,
-                                                           const RecordSnapshot& list)
+std::shared_ptr<LocalDb::ListFacts> LocalDb::factsOf(const std::string& storeName, const std::string& key,
+                                                     const RecordSnapshot& list)
 {
     return listFactsOf(storeName, key, list.size(), [&list](std::size_t i) -> const Json& { return list.at(i); });
 }
@@ -2107,15 +2107,14 @@ void LocalDb::moveStoredFacts(const std::string& key, const RecordKeySet& left, 
     const auto it = m_storedFacts.find(key);
     if (it == m_storedFacts.end())
         return;
-    // Made by factsOf, never const itself; nobody else holds it between jobs.
-    auto& facts = const_cast<ListFacts&>(*it->second);
+    ListFacts& facts = *it->second;
     for (const std::string& one : left)
         facts.keys.erase(one);
     for (const std::string& one : came)
         facts.keys.insert(one);
 }
 
-void LocalDb::keepStoredFacts(const std::string& key, std::shared_ptr<const ListFacts> facts)
+void LocalDb::keepStoredFacts(const std::string& key, std::shared_ptr<ListFacts> facts)
 {
     const std::lock_guard lock(m_tookLastMutex);
     m_storedFacts[key] = std::move(facts);

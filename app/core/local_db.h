@@ -369,13 +369,14 @@ public:
     // rather than from the stored text.
     std::shared_ptr<const ListFacts> storedFacts(sqlite3* db, const std::string& key,
                                                  const RecordSnapshot* held = nullptr);
-    void keepStoredFacts(const std::string& key, std::shared_ptr<const ListFacts> facts);
-    // The facts kept of a list, moved by keys that left it and came to it.
+    // The store keeps `facts` as its own: it moves them in place later.
+    void keepStoredFacts(const std::string& key, std::shared_ptr<ListFacts> facts);
+    // The facts kept of a list, moved in place by keys that left it and came
+    // to it (a list of many records is not copied for a few keys).
     void moveStoredFacts(const std::string& key, const RecordKeySet& left, const RecordKeySet& came);
-    static std::shared_ptr<const ListFacts> factsOf(const std::string& storeName, const std::string& key,
-                                                    const Json& list);
-    static std::shared_ptr<const ListFacts> factsOf(const std::string& storeName, const std::string& key,
-                                                    const RecordSnapshot& list);
+    static std::shared_ptr<ListFacts> factsOf(const std::string& storeName, const std::string& key, const Json& list);
+    static std::shared_ptr<ListFacts> factsOf(const std::string& storeName, const std::string& key,
+                                              const RecordSnapshot& list);
     // Notes beside a list of records what changed here between what it held
     // (`before`) and what is written now, in the write's own transaction, so
     // that it travels: records that left it or came back to it, and this
@@ -517,7 +518,9 @@ private:
     mutable std::mutex m_tookLastMutex;
     std::map<std::string, TextMark> m_tookLast;
     std::map<std::string, WrittenText> m_written;
-    std::map<std::string, std::shared_ptr<const ListFacts>> m_storedFacts;
+    // Handed out read-only by storedFacts; moved in place only between jobs,
+    // when no job holds them.
+    std::map<std::string, std::shared_ptr<ListFacts>> m_storedFacts;
     std::map<std::string, std::shared_ptr<const KeptRows>> m_keptRows;
     std::map<std::string, std::vector<std::int64_t>> m_rowsRead;
     std::map<std::string, std::uint64_t> m_keyWrites;
