@@ -104,6 +104,40 @@ constexpr RoleColours kRoles[] = {
     {ColourRole::CloseLightGlyph, "closeLightGlyph", 0xFF8B1A10, 0xFF8B1A10},
 };
 
+// The paper's colours are the light look's where the two share a meaning.
+struct PaperRow
+{
+    const char* name;
+    QRgb rgb;
+};
+
+constexpr PaperRow kPaper[] = {
+    {"text", 0xFF212121},
+    {"label", 0xFF424242},
+    {"labelSoft", 0xFF616161},
+    {"caption", 0xFF757575},
+    {"rule", 0xFFE0E0E0},
+    {"ruleStrong", 0xFF9E9E9E},
+    {"shade", 0xFFF5F5F5},
+    {"shadeSoft", 0xFFEEEEEE},
+    {"shadePale", 0xFFFAFAFA},
+    {"onColour", 0xFFFFFFFF},
+    {"brand", 0xFF00695C},
+    {"institutionBrand", 0xFF00796B},
+    {"gain", 0xFF2E7D32},
+    {"success", 0xFF388E3C},
+    {"successTint", 0xFFE8F5E9},
+    {"warning", 0xFFF57C00},
+    {"warningTint", 0xFFFFF3E0},
+    {"warningDeep", 0xFFEF6C00},
+    {"danger", 0xFFC62828},
+    {"dangerTint", 0xFFFFEBEE},
+    {"dangerStrong", 0xFFD32F2F},
+    {"purchase", 0xFF8E24AA},
+    {"purchaseTint", 0xFFF3E5F5},
+};
+static_assert(std::size(kPaper) == std::size_t(PaperColour::PurchaseTint) + 1, "each paper colour has one value");
+
 constexpr bool rolesInOrder()
 {
     for (int i = 0; i < int(std::size(kRoles)); ++i) {
@@ -538,6 +572,29 @@ QString LedgioTheme::cardSheet(const QString& objectName, int radius)
 QString LedgioTheme::choiceChipSheet(int verticalPadding)
 {
     return sheet(QStringLiteral("QPushButton { background: @card; color: @ink; border: 1px solid @fieldBorder;"
+QString LedgioTheme::paper(PaperColour colour)
+{
+    return QColor(kPaper[int(colour)].rgb).name().toUpper();
+}
+
+QString LedgioTheme::onPaper(const QString& html)
+{
+    static const QRegularExpression token(QStringLiteral("@([A-Za-z]+)"));
+    QString shown;
+    qsizetype from = 0;
+    for (auto it = token.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        shown += QStringView(html).mid(from, match.capturedStart() - from);
+        from = match.capturedEnd();
+        const QStringView name = match.capturedView(1);
+        const auto* row = std::find_if(std::begin(kPaper), std::end(kPaper),
+                                       [&](const PaperRow& r) { return name == QLatin1String(r.name); });
+        shown += row != std::end(kPaper) ? QColor(row->rgb).name().toUpper() : match.captured();
+    }
+    shown += QStringView(html).mid(from);
+    return shown;
+}
+
                                 " border-radius: 14px; padding: %1px 14px; }"
                                 "QPushButton:checked { background: @primary; color: white; border-color: @primary;"
                                 " font-weight: bold; }")

@@ -84,6 +84,34 @@ enum class ColourRole {
 // The light and dark looks of the application, both from the teal seed colour.
 struct LedgioTheme
 {
+// The colours of a printed page, by what they mean. A page is printed on
+// white paper whatever look the screens have, so each has one value.
+enum class PaperColour {
+    Text,           // the page's text
+    Label,          // a label beside its figure
+    LabelSoft,      // a quieter caption beside a figure
+    Caption,        // secondary text: dates, the letterhead's lines, notes
+    Rule,           // dividers, the edges of tables and boxes
+    RuleStrong,     // the line to sign on
+    Shade,          // a band set apart: the amount in words, a box
+    ShadeSoft,      // the head of a schedule, a note's band
+    ShadePale,      // the ground of a totals box
+    OnColour,       // letters on a coloured ground
+    Brand,          // the shop's headings and bands
+    InstitutionBrand,  // the institution's documents' headings and bands
+    Gain,           // a profit
+    Success,        // paid, received, in cash
+    SuccessTint,
+    Warning,        // partly paid, pending
+    WarningTint,
+    WarningDeep,    // a credit carried over
+    Danger,         // a debt, a loss, costs
+    DangerTint,
+    DangerStrong,   // what remains to pay
+    Purchase,       // purchase orders
+    PurchaseTint,
+};
+
     // The seed of both looks, fixed: the brand's own colour.
     static constexpr QRgb kSeed = 0xFF00897B;
 
@@ -121,6 +149,11 @@ struct LedgioTheme
     bool isDark = false;
 
     static LedgioTheme light();
+    // A colour of a printed page as its HTML writes it: "#RRGGBB".
+    static QString paper(PaperColour colour);
+    // `html` with each `@name` of a paper colour (as `@caption`, `@rule`)
+    // written as that colour; made before the page's own text goes in.
+    static QString onPaper(const QString& html);
     static LedgioTheme dark();
 
     // The bundled Cairo family with colour emoji as fallback.

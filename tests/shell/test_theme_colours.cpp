@@ -243,23 +243,14 @@ private Q_SLOTS:
     }
 
     // A colour written in a screen's source stays light in the dark look:
-    // colours are named in the theme, and the printed documents keep their
-    // own print palette.
+    // colours are named in the theme, the printed documents' too (the
+    // theme's paper colours).
     void noColourIsWrittenOutsideTheTheme()
     {
         const QString app = QStringLiteral(LEDGIO_SOURCE_DIR "/app/");
         const QSet<QString> allowed = {
             QStringLiteral("kit/theme.h"),
             QStringLiteral("kit/theme.cpp"),
-            // The print palette of documents and reports on paper.
-            QStringLiteral("kit/document_html.cpp"),
-            QStringLiteral("kit/pdf_document_writer.cpp"),
-            QStringLiteral("documents/inst_pdf_parts.h"),
-            QStringLiteral("documents/inst_pdf_parts.cpp"),
-            QStringLiteral("documents/inst_pdf_service.cpp"),
-            QStringLiteral("merchant/invoice_export_service.cpp"),
-            QStringLiteral("merchant/purchase_export_service.cpp"),
-            QStringLiteral("institution/deal_report.cpp"),
             // The page the browser shows after signing in with Google.
             QStringLiteral("core/google_desktop_auth.cpp"),
         };
