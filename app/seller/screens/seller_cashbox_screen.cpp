@@ -33,6 +33,18 @@ namespace ledgio {
 
 namespace {
 
+// The text key of what the page says when an opening or closing was
+// refused, by the refusal's reason. Nothing was written.
+const char* refusalKey(const QString& reason)
+{
+    for (const char* known : {CashboxRefusal::kUnreadable, CashboxRefusal::kChangedElsewhere,
+                              CashboxRefusal::kInvalidAmount}) {
+        if (reason == QLatin1String(known))
+            return known;
+    }
+    return "not_saved";
+}
+
 // The figures of an open box: text key, object name, bold.
 struct Figure
 {
@@ -314,9 +326,7 @@ QCoro::Task<> SellerCashboxScreen::openBox()
     }
     if (!opened.ok()) {
         m_open->setEnabled(true);
-        showAppSnack(this, SnackBar::coloured(opened.failure == ServiceFailure::Unreadable ? t("unreadable")
-                                                                                           : t("not_saved"),
-                                              SnackBar::kFailure));
+        showAppSnack(this, SnackBar::coloured(t(refusalKey(opened.reason)), SnackBar::kFailure));
         co_return;
     }
     co_await refresh();
@@ -341,9 +351,7 @@ QCoro::Task<> SellerCashboxScreen::closeBox()
         m_close->setEnabled(true);
         if (hadKeyboard)
             m_close->setFocus(Qt::OtherFocusReason);
-        showAppSnack(this, SnackBar::coloured(closed.failure == ServiceFailure::Unreadable ? t("unreadable")
-                                                                                           : t("not_saved"),
-                                              SnackBar::kFailure));
+        showAppSnack(this, SnackBar::coloured(t(refusalKey(closed.reason)), SnackBar::kFailure));
         co_return;
     }
     co_await refresh();
