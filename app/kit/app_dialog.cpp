@@ -4,6 +4,7 @@
 #include "kit/plain_label.h"
 #include "kit/route_frame.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -101,5 +102,14 @@ QCoro::Task<bool> AppDialog::confirm(QWidget* context, QString title, QString qu
     const Navigator::Result answer = co_await show(context, content);
     co_return answer && answer->toBool();
 }
+void AppDialog::addHandle(QBoxLayout* column, QWidget* parent)
+{
+    auto* handle = new QFrame(parent);
+    handle->setObjectName(QStringLiteral("sheetHandle"));
+    handle->setFixedSize(40, 4);
+    handle->setStyleSheet(LedgioTheme::sheet(QStringLiteral("background: @borderStrong; border-radius: 2px;")));
+    column->addWidget(handle, 0, Qt::AlignHCenter);
+}
+
 
 }  // namespace ledgio

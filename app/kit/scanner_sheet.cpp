@@ -1,5 +1,6 @@
 #include "kit/scanner_sheet.h"
 #include "core/detached.h"
+#include "kit/app_dialog.h"
 #include "kit/plain_label.h"
 #include "kit/theme.h"
 
@@ -65,10 +66,7 @@ ScannerSheet::ScannerSheet(const QString& language, QWidget* parent)
     column->setContentsMargins(20, 12, 20, 16);
     column->setSpacing(14);
 
-    auto* handle = new QFrame(this);
-    handle->setFixedSize(40, 4);
-    handle->setStyleSheet(LedgioTheme::sheet(QStringLiteral("background: @borderStrong; border-radius: 2px;")));
-    column->addWidget(handle, 0, Qt::AlignHCenter);
+    AppDialog::addHandle(column, this);
 
     // Title and the mode switch.
     auto* titleRow = new QHBoxLayout;

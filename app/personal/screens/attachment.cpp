@@ -74,10 +74,7 @@ QWidget* sourceSheet(const QString& lang)
     auto* column = new QVBoxLayout(sheet);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    auto* handle = new QFrame(sheet);
-    handle->setFixedSize(40, 4);
-    handle->setStyleSheet(LedgioTheme::sheet(QStringLiteral("background: @borderStrong; border-radius: 2px;")));
-    column->addWidget(handle, 0, Qt::AlignHCenter);
+    AppDialog::addHandle(column, sheet);
     auto* title = plainLabel(dtr(lang, QStringLiteral("src_title")), sheet);
     QFont bold = title->font();
     bold.setBold(true);

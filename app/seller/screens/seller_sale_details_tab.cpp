@@ -5,6 +5,7 @@
 
 #include "core/detached.h"
 #include "core/number_text.h"
+#include "kit/app_dialog.h"
 #include "kit/barcode_scanner_page.h"
 #include "kit/barcode_wedge_listener.h"
 #include "kit/choice_chips.h"
@@ -342,10 +343,7 @@ void SellerSaleDetailsTab::AddSheet::makeHeading(QWidget* sheet)
     m_column = new QVBoxLayout(m_content);
     m_column->setContentsMargins(20, 8, 20, 20);
     m_column->setSpacing(10);
-    auto* handle = new QFrame(m_content);
-    handle->setFixedSize(40, 4);
-    handle->setStyleSheet(LedgioTheme::sheet(QStringLiteral("background: @rule; border-radius: 2px;")));
-    m_column->addWidget(handle, 0, Qt::AlignHCenter);
+    AppDialog::addHandle(m_column, m_content);
     auto* name = plainLabel(isolatedText(m_product.name), m_content, QStringLiteral("sheetProductName"));
     // At the start of the reading order, whatever the name's own script.
     alignToStart(name, m_language);
