@@ -109,9 +109,8 @@ ScannerSheet::ScannerSheet(const QString& language, QWidget* parent)
     connect(cancel, &QPushButton::clicked, this, &ScannerSheet::cancelled);
     m_ok = new QPushButton(LedgioLocalizations::t(m_language, QStringLiteral("ok")), this);
     m_ok->setObjectName(QStringLiteral("okButton"));
-    m_ok->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; "
-                                       "padding: 6px 18px; font-weight: bold; }")
-                            .arg(LedgioTheme::colour(ColourRole::Primary).name()));
+    LedgioTheme::setSheet(m_ok, QStringLiteral("QPushButton { background: @primary; color: white; border-radius: 6px; "
+                                       "padding: 6px 18px; font-weight: bold; }"));
     connect(m_ok, &QPushButton::clicked, this, &ScannerSheet::submitHid);
     bottom->addStretch();
     bottom->addWidget(cancel);
@@ -297,10 +296,10 @@ void ScannerSheet::refresh()
                                   : GlyphIcon::make(ready ? QStringLiteral("⛓") : QStringLiteral("🔗"), Qt::white));
     m_spinner->setVisible(connecting);
     m_spinner->move(8, (m_connect->height() - m_spinner->height()) / 2);
-    m_connect->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; "
+    LedgioTheme::setSheet(m_connect, QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; "
                                             "padding: 6px 14px; font-weight: bold; }"
                                             "QPushButton:disabled { background: @borderStrong; }")
-                                 .arg(QColor(ready ? LedgioTheme::rgb(ColourRole::Danger) : LedgioTheme::rgb(ColourRole::Primary)).name())));
+                                 .arg(QColor(ready ? LedgioTheme::rgb(ColourRole::Danger) : LedgioTheme::rgb(ColourRole::Primary)).name()));
 
     QColor colour;
     QString glyph;

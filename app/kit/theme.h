@@ -5,7 +5,10 @@
 #include <QPalette>
 #include <QString>
 
+#include <initializer_list>
+
 class QApplication;
+class QWidget;
 
 namespace ledgio {
 
@@ -81,9 +84,6 @@ enum class ColourRole {
     CloseLightGlyph,
 };
 
-// The light and dark looks of the application, both from the teal seed colour.
-struct LedgioTheme
-{
 // The colours of a printed page, by what they mean. A page is printed on
 // white paper whatever look the screens have, so each has one value.
 enum class PaperColour {
@@ -112,6 +112,9 @@ enum class PaperColour {
     PurchaseTint,
 };
 
+// The light and dark looks of the application, both from the teal seed colour.
+struct LedgioTheme
+{
     // The seed of both looks, fixed: the brand's own colour.
     static constexpr QRgb kSeed = 0xFF00897B;
 
@@ -122,11 +125,35 @@ enum class PaperColour {
     static QString hex(ColourRole role) { return colour(role).name(); }
     // `sheet` with each `@role` (as `@primary`, `@mutedText`) replaced by the
     // role's colour in the look applied; an unknown name is left as it is.
+    // `@role/30` is the role's colour seen through, 0 clear to 255 solid.
+    // A widget's own sheet is given by setSheet(), which keeps its roles.
     static QString sheet(const QString& sheet);
+    // Gives `widget` the style sheet `sheet` with each `@role` in the colour
+    // of the look applied. A switch of the look gives it the same sheet in
+    // the new look, unless its screen gave it another sheet since.
+    static void setSheet(QWidget* widget, const QString& sheet);
+    // The `@role` sheet setSheet() gave `widget`, for a sheet made from it;
+    // its own sheet as it is when it was given none.
+    static QString roleSheet(const QWidget* widget);
+    // One colour of a widget's own palette, taken from a role.
+    struct PaletteRole
+    {
+        QPalette::ColorRole slot;
+        ColourRole role;
+        QPalette::ColorGroup group = QPalette::All;
+    };
+    // Sets those colours of `widget`'s palette to their roles' colours in
+    // the look applied; a switch of the look sets them again in the new look.
+    static void setPaletteRoles(QWidget* widget, std::initializer_list<PaletteRole> roles);
     // The name a style sheet uses for `role`, without the `@`.
     static QString roleName(ColourRole role);
     // The look the colours are read from: dark or light.
     static bool darkLook();
+    // A colour of a printed page as its HTML writes it: "#RRGGBB".
+    static QString paper(PaperColour colour);
+    // `html` with each `@name` of a paper colour (as `@caption`, `@rule`)
+    // written as that colour; made before the page's own text goes in.
+    static QString onPaper(const QString& html);
 
     // `colour` seen through: 0 is clear, 255 solid.
     static QColor withAlpha(QRgb colour, int alpha)
@@ -136,7 +163,8 @@ enum class PaperColour {
         return seen;
     }
 
-    // The style sheets copied across screens, in the look applied.
+    // The style sheets copied across screens, their colours as `@role`
+    // names, for setSheet().
     // A rounded card named `objectName`, on the base colour with a thin border.
     static QString cardSheet(const QString& objectName, int radius = 14);
     // A round choice chip that fills with the brand colour when checked.
@@ -149,11 +177,6 @@ enum class PaperColour {
     bool isDark = false;
 
     static LedgioTheme light();
-    // A colour of a printed page as its HTML writes it: "#RRGGBB".
-    static QString paper(PaperColour colour);
-    // `html` with each `@name` of a paper colour (as `@caption`, `@rule`)
-    // written as that colour; made before the page's own text goes in.
-    static QString onPaper(const QString& html);
     static LedgioTheme dark();
 
     // The bundled Cairo family with colour emoji as fallback.
@@ -164,6 +187,7 @@ enum class PaperColour {
     static void apply(bool darkMode, const QString& language);
     // The ring of a tool button the keyboard is on, for a button whose own
     // style sheet sets its border: an own sheet outranks the theme's rule.
+    // Written with `@role` names, for setSheet().
     static QString toolButtonFocusRing();
 };
 
