@@ -436,9 +436,7 @@ void recolourOpenWidgets(bool fromDark)
     const bool toDark = !fromDark;
     for (QWidget* widget : QApplication::allWidgets()) {
         const QVariant roles = widget->property(kPaletteRoles);
-        if (roles.isValid()) {
-            setPaletteIn(widget, roles.toList(), toDark);
-        } else if (widget->testAttribute(Qt::WA_SetPalette)) {
+        if (!roles.isValid() && widget->testAttribute(Qt::WA_SetPalette)) {
             const QPalette palette = paletteInOtherLook(widget->palette(), fromDark);
             if (palette != widget->palette())
                 widget->setPalette(palette);
@@ -451,6 +449,10 @@ void recolourOpenWidgets(bool fromDark)
             recolourValueSheet(widget, shown, fromDark);
         if (source.isValid() && shown != resolved(source.toString(), fromDark))
             widget->setProperty(kRoleSheet, QVariant());
+        // The roles' palette after the sheet: a new sheet puts back the
+        // palette the widget had under the old one.
+        if (roles.isValid())
+            setPaletteIn(widget, roles.toList(), toDark);
         widget->update();
     }
 }

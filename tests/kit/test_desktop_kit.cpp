@@ -1817,7 +1817,7 @@ private Q_SLOTS:
         auto* column = new QVBoxLayout(host);
         auto* tile = new SettingsTile(QStringLiteral("⚙"), QStringLiteral("Language"), QString(), Qt::darkCyan);
         auto* action = new DesktopActionButton(QStringLiteral("New sale"), QIcon(), Qt::darkCyan, {});
-        auto* kpis = new DesktopKpiRow({{QStringLiteral("New sale"), QStringLiteral("Start"), QIcon(), Qt::darkCyan,
+        auto* kpis = new DesktopKpiRow({{QStringLiteral("New sale"), QStringLiteral("Start"), QIcon(), ColourRole::PrimaryDeep,
                                          QStringLiteral("sales")}},
                                        [](const QString&) {});
         column->addWidget(tile);
