@@ -537,7 +537,7 @@ std::vector<bool> writeRun(sqlite3* db, LocalDb& store, const std::vector<ValueT
         // computer's moves of its counts are noted beside it in the same
         // transaction.
         using FactsPtr = std::shared_ptr<const LocalDb::ListFacts>;
-        std::vector<std::tuple<std::string, FactsPtr, FactsPtr, const MovesSlot*>> listsWritten;
+        std::vector<std::tuple<std::string, FactsPtr, std::shared_ptr<LocalDb::ListFacts>, const MovesSlot*>> listsWritten;
         // A list written by the records that changed: the keys that left it
         // and came to it, and the counts of the records that changed, from
         // those records alone.
@@ -590,7 +590,7 @@ std::vector<bool> writeRun(sqlite3* db, LocalDb& store, const std::vector<ValueT
                     continue;
                 }
             }
-            FactsPtr after;
+            std::shared_ptr<LocalDb::ListFacts> after;
             if (const auto* records = std::get_if<RecordSnapshot>(&value.value))
                 after = LocalDb::factsOf(store.name(), value.key, *records);
             else
@@ -833,7 +833,7 @@ QCoro::Task<> LocalDb::setString(std::string key, std::string data)
     // let go of it, the push takes it over rather than copying megabytes.
     co_await onDbThread([this, db, key = std::move(key), data = std::move(data), at = now.toIso()]() {
         std::shared_ptr<const ListFacts> before;
-        std::shared_ptr<const ListFacts> after;
+        std::shared_ptr<ListFacts> after;
         if (keepsRemovals(key)) {
             if (const auto list = readRecordList(data)) {
                 before = storedFacts(db, key);
@@ -966,8 +966,8 @@ namespace {
 
 // The facts of `count` records, each given by `at`.
 template <typename At>
-std::shared_ptr<const LocalDb::ListFacts> listFactsOf(const std::string& storeName, const std::string& key,
-                                                     std::size_t count, At at)
+std::shared_ptr<LocalDb::ListFacts> listFactsOf(const std::string& storeName, const std::string& key,
+                                               std::size_t count, At at)
 {
     auto facts = std::make_shared<LocalDb::ListFacts>();
     const std::string_view natural = StoreKeys::naturalKeyOf(storeName, key);
@@ -982,16 +982,16 @@ std::shared_ptr<const LocalDb::ListFacts> listFactsOf(const std::string& storeNa
 
 }  // namespace
 
-std::shared_ptr<const LocalDb::ListFacts> LocalDb::factsOf(const std::string& storeName, const std::string& key,
-                                                           const Json& list)
+std::shared_ptr<LocalDb::ListFacts> LocalDb::factsOf(const std::string& storeName, const std::string& key,
+                                                     const Json& list)
 {
     if (!list.is_array())
         return std::make_shared<ListFacts>();
     return listFactsOf(storeName, key, list.size(), [&list](std::size_t i) -> const Json& { return list[i]; });
 }
 
-std::shared_ptr<const LocalDb::ListFacts> LocalDb::factsOf(const std::string& storeName, const std::string& key,
-                                                           const RecordSnapshot& list)
+std::shared_ptr<LocalDb::ListFacts> LocalDb::factsOf(const std::string& storeName, const std::string& key,
+                                                     const RecordSnapshot& list)
 {
     return listFactsOf(storeName, key, list.size(), [&list](std::size_t i) -> const Json& { return list.at(i); });
 }
@@ -1027,8 +1027,7 @@ void LocalDb::moveStoredFacts(const std::string& key, const RecordKeySet& left, 
     const auto it = m_storedFacts.find(key);
     if (it == m_storedFacts.end())
         return;
-    // Made by factsOf, never const itself; nobody else holds it between jobs.
-    auto& facts = const_cast<ListFacts&>(*it->second);
+    ListFacts& facts = *it->second;
     for (const std::string& one : left)
         facts.keys.erase(one);
     for (const std::string& one : came)
@@ -1041,13 +1040,13 @@ void LocalDb::moveStoredFacts(const std::string& key, const RecordKeySet& left, 
         facts.counts[one] = values;
 }
 
-void LocalDb::offerStoredFacts(const std::string& key, const std::shared_ptr<const ListFacts>& facts)
+void LocalDb::offerStoredFacts(const std::string& key, const std::shared_ptr<ListFacts>& facts)
 {
     const std::lock_guard lock(m_tookLastMutex);
     m_storedFacts.try_emplace(key, facts);
 }
 
-void LocalDb::keepStoredFacts(const std::string& key, std::shared_ptr<const ListFacts> facts)
+void LocalDb::keepStoredFacts(const std::string& key, std::shared_ptr<ListFacts> facts)
 {
     const std::lock_guard lock(m_tookLastMutex);
     m_storedFacts[key] = std::move(facts);

@@ -123,7 +123,7 @@ struct ValueToSave
     // handed over: the store keeps them while it knows none of the key and
     // nothing wrote it since, rather than making them from every record as
     // the save waits.
-    std::shared_ptr<const StoredListFacts> readFacts = nullptr;
+    std::shared_ptr<StoredListFacts> readFacts = nullptr;
 };
 
 // A store file this program must not touch: written by a newer version, or
@@ -254,18 +254,19 @@ public:
     // rather than from the stored text.
     std::shared_ptr<const ListFacts> storedFacts(sqlite3* db, const std::string& key,
                                                  const RecordSnapshot* held = nullptr);
-    void keepStoredFacts(const std::string& key, std::shared_ptr<const ListFacts> facts);
+    // The store keeps `facts` as its own: it moves them in place later.
+    void keepStoredFacts(const std::string& key, std::shared_ptr<ListFacts> facts);
     // Keeps `facts` as the list's while none are kept; they are moved in
     // place from then on, and nobody else may hold them. On the worker.
-    void offerStoredFacts(const std::string& key, const std::shared_ptr<const ListFacts>& facts);
-    // The facts kept of a list, moved by keys that left it and came to it,
-    // and given the counts of the records that changed (`counts`, by key).
+    void offerStoredFacts(const std::string& key, const std::shared_ptr<ListFacts>& facts);
+    // The facts kept of a list, moved in place by keys that left it and came
+    // to it, and given the counts of the records that changed (`counts`, by
+    // key): a list of many records is not copied for a few keys.
     void moveStoredFacts(const std::string& key, const RecordKeySet& left, const RecordKeySet& came,
                          const RecordMerge::Counts* counts = nullptr);
-    static std::shared_ptr<const ListFacts> factsOf(const std::string& storeName, const std::string& key,
-                                                    const Json& list);
-    static std::shared_ptr<const ListFacts> factsOf(const std::string& storeName, const std::string& key,
-                                                    const RecordSnapshot& list);
+    static std::shared_ptr<ListFacts> factsOf(const std::string& storeName, const std::string& key, const Json& list);
+    static std::shared_ptr<ListFacts> factsOf(const std::string& storeName, const std::string& key,
+                                              const RecordSnapshot& list);
     // Whether a key of this store holds a list of records that is joined
     // and keeps its removals.
     bool keepsRemovals(const std::string& key) const;
@@ -390,7 +391,9 @@ private:
     // from any thread.
     mutable std::mutex m_tookLastMutex;
     std::map<std::string, WrittenText> m_written;
-    std::map<std::string, std::shared_ptr<const ListFacts>> m_storedFacts;
+    // Handed out read-only by storedFacts; moved in place only between jobs,
+    // when no job holds them.
+    std::map<std::string, std::shared_ptr<ListFacts>> m_storedFacts;
     std::map<std::string, std::shared_ptr<const KeptRows>> m_keptRows;
     std::map<std::string, std::vector<std::int64_t>> m_rowsRead;
     std::map<std::string, std::uint64_t> m_keyWrites;

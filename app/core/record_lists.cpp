@@ -838,7 +838,7 @@ QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words, std::optional
                 writing.push_back(toStore);
                 // What was read, for the store to write only what changed since.
                 std::optional<RecordSnapshot> readAs;
-                std::shared_ptr<const StoredListFacts> readFacts;
+                std::shared_ptr<StoredListFacts> readFacts;
                 if (!held->fromOlder && held->stored.asStored() && held->writesSeen) {
                     readAs = held->stored;
                     if (held->storedFacts && held->storedFacts->made.load(std::memory_order_acquire)) {

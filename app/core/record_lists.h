@@ -299,7 +299,7 @@ private:
     struct FactsMaking
     {
         std::atomic<bool> made{false};
-        std::shared_ptr<const StoredListFacts> facts;
+        std::shared_ptr<StoredListFacts> facts;
     };
     struct Held
     {

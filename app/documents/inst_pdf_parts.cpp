@@ -7,6 +7,7 @@
 #include "core/platform/platform_registry.h"
 #include "core/shown_dates.h"
 #include "kit/pdf_document_writer.h"
+#include "kit/theme.h"
 #include "l10n/app_localizations.h"
 
 #include <QFileInfo>
@@ -102,8 +103,8 @@ QString InstPdfParts::oneDecimal(double value)
 
 QString InstPdfParts::kv(const QString& label, const QString& valueHtml, double points) const
 {
-    return QStringLiteral("<div%1 style=\"margin-bottom:%2px\"><span style=\"font-size:%3pt; font-weight:bold; "
-                          "color:#424242\">%4</span><span style=\"font-size:%3pt; color:#616161\">%5</span></div>")
+    return LedgioTheme::onPaper(QStringLiteral("<div%1 style=\"margin-bottom:%2px\"><span style=\"font-size:%3pt; font-weight:bold; "
+                          "color:@label\">%4</span><span style=\"font-size:%3pt; color:@labelSoft\">%5</span></div>"))
         .arg(m_doc.dir(), QString::number(Writer::px(2)), QString::number(points), m_doc.text(label + QStringLiteral(": ")),
              valueHtml);
 }
@@ -194,7 +195,7 @@ QString InstPdfParts::header(const Org& org, bool hasLogo) const
     if (!org.name.isEmpty())
         column += QStringLiteral("<div%1 style=\"font-size:19pt; font-weight:bold\">%2</div>").arg(dir, m_doc.userText(org.name));
     if (!org.branch.isEmpty())
-        column += QStringLiteral("<div%1 style=\"font-size:11pt; color:#757575\">%2%3</div>")
+        column += LedgioTheme::onPaper(QStringLiteral("<div%1 style=\"font-size:11pt; color:@caption\">%2%3</div>"))
                       .arg(dir, m_doc.text(label("branch") + QStringLiteral(": ")),
                            m_doc.userText(org.branch));
     column += DocumentHtml::space(4);
@@ -220,7 +221,7 @@ QString InstPdfParts::header(const Org& org, bool hasLogo) const
            + QStringLiteral("</tr></table>") + DocumentHtml::space(12)
            + QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td bgcolor=\"%1\" height=\"%2\" "
                             "style=\"font-size:1pt\"></td></tr></table>")
-                 .arg(QLatin1String(kAccent), QString::number(Writer::px(2)));
+                 .arg(LedgioTheme::paper(PaperColour::InstitutionBrand), QString::number(Writer::px(2)));
 }
 
 QString InstPdfParts::titleRow(const QString& title, const QString& numberLabel, const QString& serial,
@@ -228,7 +229,7 @@ QString InstPdfParts::titleRow(const QString& title, const QString& numberLabel,
 {
     const QString dir = m_doc.dir();
     QString start = QStringLiteral("<div%1 style=\"font-size:18pt; font-weight:bold; color:%2\">%3</div>")
-                        .arg(dir, QLatin1String(kAccent), m_doc.text(title));
+                        .arg(dir, LedgioTheme::paper(PaperColour::InstitutionBrand), m_doc.text(title));
     if (!serial.isEmpty())
         start += QStringLiteral("<div%1 style=\"font-size:12pt; font-weight:bold\">%2</div>")
                      .arg(dir, m_doc.text(numberLabel + QStringLiteral(": ") + serial));
@@ -247,9 +248,9 @@ QString InstPdfParts::clientBox(const QList<QPair<QString, QString>>& lines) con
     }
     if (inner.isEmpty())
         return {};
-    return QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"%1\" border=\"1\" bgcolor=\"#F5F5F5\" "
-                          "style=\"border-collapse:collapse; border-color:#E0E0E0; border-style:solid\"><tr><td align=\"%2\"%3>%4"
-                          "</td></tr></table>")
+    return LedgioTheme::onPaper(QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"%1\" border=\"1\" bgcolor=\"@shade\" "
+                          "style=\"border-collapse:collapse; border-color:@rule; border-style:solid\"><tr><td align=\"%2\"%3>%4"
+                          "</td></tr></table>"))
         .arg(QString::number(Writer::px(8)), m_doc.start(), m_doc.dir(), inner);
 }
 
@@ -261,9 +262,9 @@ QString InstPdfParts::signatureRow(const Org& org, bool hasSignature, bool hasSt
     const QString caption = org.legalRep.isEmpty()
                                     ? m_doc.text(label("signature"))
                                     : m_doc.userText(org.legalRep);
-    start += QStringLiteral("<table width=\"%1\" cellspacing=\"0\" cellpadding=\"0\"><tr><td bgcolor=\"#9E9E9E\" height=\"1\" "
+    start += LedgioTheme::onPaper(QStringLiteral("<table width=\"%1\" cellspacing=\"0\" cellpadding=\"0\"><tr><td bgcolor=\"@ruleStrong\" height=\"1\" "
                             "style=\"font-size:1pt\"></td></tr><tr><td align=\"center\"%2 style=\"font-size:10pt; "
-                            "color:#616161\">%3</td></tr></table>")
+                            "color:@labelSoft\">%3</td></tr></table>"))
                  .arg(QString::number(Writer::px(140)), m_doc.dir(), caption);
     const QString end = hasStamp ? image(kStamp, 90, 90) : QString();
     return ends(start, end, QStringLiteral("bottom"));
@@ -274,7 +275,7 @@ QString InstPdfParts::legalNote(const Org& org, double spaceBefore) const
     if (org.legalNote.isEmpty())
         return {};
     return DocumentHtml::space(spaceBefore) + DocumentHtml::rule()
-           + QStringLiteral("<p align=\"center\"%1 style=\"margin:0; font-size:9pt; color:#757575\">%2</p>")
+           + LedgioTheme::onPaper(QStringLiteral("<p align=\"center\"%1 style=\"margin:0; font-size:9pt; color:@caption\">%2</p>"))
                  .arg(m_doc.dir(), m_doc.userText(org.legalNote));
 }
 

@@ -57,7 +57,6 @@ public:
     static constexpr char kLogo[] = "inst-logo";
     static constexpr char kStamp[] = "inst-stamp";
     static constexpr char kSignature[] = "inst-signature";
-    static constexpr char kAccent[] = "#00796B";
 
     // The institution's texts from its header, trimmed.
     struct Org

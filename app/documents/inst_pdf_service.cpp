@@ -8,6 +8,7 @@
 #include "kit/amount_in_words.h"
 #include "kit/code128.h"
 #include "kit/pdf_document_writer.h"
+#include "kit/theme.h"
 #include "l10n/app_localizations.h"
 
 #include <QCoroFuture>
@@ -22,7 +23,7 @@ namespace {
 using Writer = PdfDocumentWriter;
 using Parts = InstPdfParts;
 
-const QString kAccent = QString::fromLatin1(InstPdfParts::kAccent);
+const QString kAccent = LedgioTheme::paper(PaperColour::InstitutionBrand);
 
 // The header pictures a document may carry, by their allowed paths.
 struct Pictures
@@ -147,13 +148,13 @@ Writer::Page documentPage(const QString& currency, const InstDocument& d, const 
                    doc.text(p.label("quantity")),
                    doc.text(p.label("unit_price")),
                    doc.text(p.label("line_total"))},
-                  aligns, true, kAccent, QStringLiteral("#FFFFFF"), widths);
+                  aligns, true, kAccent, LedgioTheme::paper(PaperColour::OnColour), widths);
     int position = 0;
     for (const auto& line : d.lines) {
         html += p.row({doc.text(QString::number(++position)), doc.userText(QString::fromStdString(line.description)),
                        doc.userText(QString::fromStdString(line.unit)), doc.text(Parts::oneDecimal(line.qty)),
                        doc.text(money(line.unitPrice)), doc.text(money(line.amount()))},
-                      aligns, false, kAccent, QStringLiteral("#FFFFFF"), widths);
+                      aligns, false, kAccent, LedgioTheme::paper(PaperColour::OnColour), widths);
     }
     html += QStringLiteral("</table>");
     html += DocumentHtml::space(10);
@@ -165,11 +166,11 @@ Writer::Page documentPage(const QString& currency, const InstDocument& d, const 
     totals += totRow(p, p.taxLabel(p.label("tax"), d.taxRate),
                      money(figures.tax));
     totals += doc.endsRow(sized(doc.text(p.label("total_with_tax")),
-                                10, true, QStringLiteral("#FFFFFF")),
-                          sized(doc.text(money(total)), 11, true, QStringLiteral("#FFFFFF")),
+                                10, true, LedgioTheme::paper(PaperColour::OnColour)),
+                          sized(doc.text(money(total)), 11, true, LedgioTheme::paper(PaperColour::OnColour)),
                           QStringLiteral("background-color:") + kAccent);
     totals += QStringLiteral("</table>");
-    const QString box = QStringLiteral("<td width=\"%1\" style=\"border:1px solid #E0E0E0\">%2</td>").arg(Writer::px(240)).arg(totals);
+    const QString box = LedgioTheme::onPaper(QStringLiteral("<td width=\"%1\" style=\"border:1px solid @rule\">%2</td>")).arg(Writer::px(240)).arg(totals);
     html += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr>")
             + (p.rightToLeft() ? box + QStringLiteral("<td></td>") : QStringLiteral("<td></td>") + box)
             + QStringLiteral("</tr></table>");
@@ -183,15 +184,15 @@ Writer::Page documentPage(const QString& currency, const InstDocument& d, const 
         html += QStringLiteral("<div%1 style=\"font-size:12pt; font-weight:bold; color:%2\">%3</div>")
                     .arg(doc.dir(), kAccent, doc.text(p.label("payment_schedule")));
         html += DocumentHtml::space(4);
-        html += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"%1\" border=\"1\" style=\"border-collapse:collapse; "
-                               "border-color:#E0E0E0; border-style:solid; font-size:9pt\">")
+        html += LedgioTheme::onPaper(QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"%1\" border=\"1\" style=\"border-collapse:collapse; "
+                               "border-color:@rule; border-style:solid; font-size:9pt\">"))
                     .arg(Writer::px(3));
         const QStringList scheduleAligns{QStringLiteral("start"), QStringLiteral("end"), QStringLiteral("center"), QStringLiteral("center")};
         html += p.row({doc.text(p.label("payment")),
                        doc.text(p.label("amount")),
                        doc.text(p.label("status")),
                        doc.text(p.label("date"))},
-                      scheduleAligns, true, QStringLiteral("#EEEEEE"), QStringLiteral("#212121"));
+                      scheduleAligns, true, LedgioTheme::paper(PaperColour::ShadeSoft), LedgioTheme::paper(PaperColour::Text));
         for (const auto& payment : d.payments) {
             const bool paid = payment.isPaid();
             html += p.row({doc.userText(QString::fromStdString(payment.label)), doc.text(money(payment.amount)),
@@ -203,10 +204,10 @@ Writer::Page documentPage(const QString& currency, const InstDocument& d, const 
         html += DocumentHtml::space(6);
         html += p.ends(sized(doc.text(p.label("collected")
                                       + QStringLiteral(": ") + money(figures.paid)),
-                             10, true, QStringLiteral("#388E3C")),
+                             10, true, LedgioTheme::paper(PaperColour::Success)),
                        sized(doc.text(p.label("remaining")
                                       + QStringLiteral(": ") + money(figures.remaining)),
-                             10, true, QStringLiteral("#F57C00")));
+                             10, true, LedgioTheme::paper(PaperColour::Warning)));
     }
 
     html += DocumentHtml::space(24);
@@ -214,7 +215,7 @@ Writer::Page documentPage(const QString& currency, const InstDocument& d, const 
     const QString notes = QString::fromStdString(d.notes).trimmed();
     if (!notes.isEmpty()) {
         html += DocumentHtml::space(12);
-        html += QStringLiteral("<p%1 align=\"%2\" style=\"margin:0; font-size:9pt; color:#757575\">%3</p>")
+        html += LedgioTheme::onPaper(QStringLiteral("<p%1 align=\"%2\" style=\"margin:0; font-size:9pt; color:@caption\">%3</p>"))
                     .arg(doc.dir(), doc.start(), doc.userText(notes));
     }
     html += p.legalNote(org, 16);
@@ -227,8 +228,8 @@ Writer::Page documentPage(const QString& currency, const InstDocument& d, const 
 
 QString accRow(const Parts& p, const QString& label, const QString& value, bool strong, const QString& colour = {})
 {
-    return p.doc().endsRow(sized(p.doc().text(label), 11, strong, colour.isEmpty() ? QStringLiteral("#424242") : colour),
-                           sized(p.doc().text(value), 11, strong, colour.isEmpty() ? QStringLiteral("#212121") : colour));
+    return p.doc().endsRow(sized(p.doc().text(label), 11, strong, colour.isEmpty() ? LedgioTheme::paper(PaperColour::Label) : colour),
+                           sized(p.doc().text(value), 11, strong, colour.isEmpty() ? LedgioTheme::paper(PaperColour::Text) : colour));
 }
 
 Writer::Page commercialPage(const QString& servedBy, const QString& currency, const InstDocument& d, const QString& language,
@@ -293,8 +294,8 @@ Writer::Page commercialPage(const QString& servedBy, const QString& currency, co
 
     // 3. The title bar.
     html += DocumentHtml::space(8);
-    html += QStringLiteral("<table align=\"center\" cellspacing=\"0\" cellpadding=\"%1\"><tr><td bgcolor=\"%2\" align=\"center\" "
-                           "style=\"color:#FFFFFF; font-size:13pt; font-weight:bold\">%3</td></tr></table>")
+    html += LedgioTheme::onPaper(QStringLiteral("<table align=\"center\" cellspacing=\"0\" cellpadding=\"%1\"><tr><td bgcolor=\"%2\" align=\"center\" "
+                           "style=\"color:@onColour; font-size:13pt; font-weight:bold\">%3</td></tr></table>"))
                 .arg(QString::number(Writer::px(6)), kAccent, doc.text(QStringLiteral("Facture N° ") + p.serial(serial)));
 
     // 4. The customer.
@@ -318,13 +319,13 @@ Writer::Page commercialPage(const QString& servedBy, const QString& currency, co
                    doc.text(p.label("unit_price_short")),
                    doc.text(p.label("quantity")),
                    doc.text(p.label("line_total"))},
-                  aligns, true, kAccent, QStringLiteral("#FFFFFF"), widths);
+                  aligns, true, kAccent, LedgioTheme::paper(PaperColour::OnColour), widths);
     int position = 0;
     for (const auto& line : d.lines) {
         const QString code = line.productId ? codes.value(QString::fromStdString(*line.productId)) : QString();
         html += p.row({doc.text(QString::number(++position)), doc.userText(code), doc.userText(QString::fromStdString(line.description)),
                        doc.text(money(line.unitPrice)), doc.text(Parts::oneDecimal(line.qty)), doc.text(money(line.amount()))},
-                      aligns, false, kAccent, QStringLiteral("#FFFFFF"), widths);
+                      aligns, false, kAccent, LedgioTheme::paper(PaperColour::OnColour), widths);
     }
     html += QStringLiteral("</table>");
 
@@ -352,16 +353,16 @@ Writer::Page commercialPage(const QString& servedBy, const QString& currency, co
     totals += accRow(p, p.label("total"), money(f.total), true);
     if (oldCredit > 0) {
         totals += accRow(p, p.label("old_credit"),
-                         money(oldCredit), false, QStringLiteral("#EF6C00"));
+                         money(oldCredit), false, LedgioTheme::paper(PaperColour::WarningDeep));
         totals += accRow(p, p.label("new_total"),
                          money(f.newTotal), true, kAccent);
     }
     totals += accRow(p, p.label("paid_amount"), money(f.paid), false);
-    totals += QStringLiteral("<tr><td colspan=\"2\" bgcolor=\"#E0E0E0\" height=\"1\" style=\"font-size:1pt\"></td></tr>");
+    totals += LedgioTheme::onPaper(QStringLiteral("<tr><td colspan=\"2\" bgcolor=\"@rule\" height=\"1\" style=\"font-size:1pt\"></td></tr>"));
     totals += accRow(p, p.label("left_to_pay"),
-                     money(f.remaining), true, f.remaining > 0 ? QStringLiteral("#D32F2F") : QStringLiteral("#388E3C"));
+                     money(f.remaining), true, f.remaining > 0 ? LedgioTheme::paper(PaperColour::DangerStrong) : LedgioTheme::paper(PaperColour::Success));
     totals += QStringLiteral("</table>");
-    html += DocumentHtml::framedBox(totals, QStringLiteral("#FAFAFA"), kAccent);
+    html += DocumentHtml::framedBox(totals, LedgioTheme::paper(PaperColour::ShadePale), kAccent);
 
     // 8. The amount in words.
     html += DocumentHtml::space(8);
@@ -428,7 +429,7 @@ Writer::Page instalmentPage(const Record& contract, const QString& currency, con
     const QStringList aligns{QStringLiteral("start"), QStringLiteral("end")};
     html += p.row({doc.text(p.label("statement")),
                    doc.text(p.label("amount"))},
-                  aligns, true, kAccent, QStringLiteral("#FFFFFF"), {QStringLiteral("70%"), QStringLiteral("30%")});
+                  aligns, true, kAccent, LedgioTheme::paper(PaperColour::OnColour), {QStringLiteral("70%"), QStringLiteral("30%")});
     html += p.row({lineText.isEmpty() ? doc.text(p.label("service"))
                                       : doc.userText(lineText),
                    doc.text(p.money(amount, currency))},
@@ -436,9 +437,9 @@ Writer::Page instalmentPage(const Record& contract, const QString& currency, con
     html += QStringLiteral("</table>");
 
     html += DocumentHtml::space(12);
-    const QString colour = paid ? QStringLiteral("#388E3C") : QStringLiteral("#F57C00");
-    const QString background = paid ? QStringLiteral("#E8F5E9") : QStringLiteral("#FFF3E0");
-    const QString badge = QStringLiteral("<span style=\"background-color:%1; color:#FFFFFF; font-size:10pt; font-weight:bold\">&nbsp;%2&nbsp;</span>")
+    const QString colour = paid ? LedgioTheme::paper(PaperColour::Success) : LedgioTheme::paper(PaperColour::Warning);
+    const QString background = paid ? LedgioTheme::paper(PaperColour::SuccessTint) : LedgioTheme::paper(PaperColour::WarningTint);
+    const QString badge = LedgioTheme::onPaper(QStringLiteral("<span style=\"background-color:%1; color:@onColour; font-size:10pt; font-weight:bold\">&nbsp;%2&nbsp;</span>"))
                               .arg(colour, doc.text(paid ? p.label("paid") : p.label("unpaid")));
     const QString figure = badge + QStringLiteral("&nbsp;&nbsp;&nbsp;")
                            + DocumentHtml::totalFigure(doc.text(p.money(amount, currency)), colour);

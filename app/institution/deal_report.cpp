@@ -5,6 +5,7 @@
 #include "institution/inst_fields.h"
 #include "kit/document_html.h"
 #include "kit/pdf_document_writer.h"
+#include "kit/theme.h"
 #include "l10n/app_localizations.h"
 
 #include <QCoroFuture>
@@ -15,9 +16,9 @@ namespace ledgio {
 namespace {
 
 constexpr double kMarginPt = 56.69;  // 2 cm
-const QString kGreen = QStringLiteral("#2E7D32");
-const QString kRed = QStringLiteral("#C62828");
-const QString kTeal = QStringLiteral("#00695C");
+const QString kGreen = LedgioTheme::paper(PaperColour::Gain);
+const QString kRed = LedgioTheme::paper(PaperColour::Danger);
+const QString kTeal = LedgioTheme::paper(PaperColour::Brand);
 
 struct Words
 {

@@ -1,7 +1,6 @@
 #include "institution/inst_data_manager.h"
 
 #include "core/local_db.h"
-#include "core/record_fields.h"
 
 #include <utility>
 
@@ -81,11 +80,6 @@ QCoro::Task<RecordList> InstitutionDataManager::loadEmployees()
     return load(QString::fromLatin1(kEmployees));
 }
 
-QCoro::Task<RecordList> InstitutionDataManager::loadExpenses()
-{
-    return load(QString::fromLatin1(kExpenses));
-}
-
 QCoro::Task<RecordList> InstitutionDataManager::loadContracts()
 {
     return load(QString::fromLatin1(kContracts));
@@ -94,18 +88,6 @@ QCoro::Task<RecordList> InstitutionDataManager::loadContracts()
 QCoro::Task<RecordList> InstitutionDataManager::loadBanks()
 {
     return load(QString::fromLatin1(kBanks));
-}
-
-QCoro::Task<RecordList> InstitutionDataManager::loadAssets()
-{
-    return load(QString::fromLatin1(kAssets));
-}
-
-QCoro::Task<Record> InstitutionDataManager::loadOrgInfo()
-{
-    RecordLists lists(institutionStore(), {orgInfoEntry()});
-    co_await lists.load();
-    co_return textFormsOf(lists.map(QString::fromLatin1(kOrgInfo)));
 }
 
 }  // namespace ledgio

@@ -39,16 +39,10 @@ public:
     // A holder of every institution list, for the screens that edit them.
     static RecordLists* makeLists(QObject* parent = nullptr);
 
-    // One list as stored; empty when absent or unreadable.
+    // One list as stored, for the alerts; empty when absent or unreadable.
     static QCoro::Task<RecordList> loadEmployees();
-    static QCoro::Task<RecordList> loadExpenses();
     static QCoro::Task<RecordList> loadContracts();
     static QCoro::Task<RecordList> loadBanks();
-    static QCoro::Task<RecordList> loadAssets();
-
-    // The header, every key and value as text; an empty map when absent or
-    // unreadable.
-    static QCoro::Task<Record> loadOrgInfo();
 
     // Reads one list through a holder of its entry alone, moving it from
     // its older key when it was read from there.

@@ -4,6 +4,7 @@
 #include "kit/plain_label.h"
 #include "kit/route_frame.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -19,7 +20,7 @@ QCoro::Task<Navigator::Result> AppDialog::show(QWidget* context, QWidget* conten
     card->setObjectName(QStringLiteral("appDialogCard"));
     card->setPalette(LedgioTheme::light().palette);
     card->setAutoFillBackground(true);
-    card->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QFrame#appDialogCard { background: @card; border-radius: 16px; }")));
+    LedgioTheme::setSheet(card, QStringLiteral("QFrame#appDialogCard { background: @card; border-radius: 16px; }"));
     card->setLayoutDirection(context->layoutDirection());
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(20, 18, 20, 16);
@@ -86,9 +87,8 @@ QCoro::Task<bool> AppDialog::confirm(QWidget* context, QString title, QString qu
     auto* ok = new QPushButton(buttonText(confirmText), content);
     ok->setObjectName(QStringLiteral("confirmButton"));
     if (destructive) {
-        ok->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px;"
-                                         " padding: 6px 16px; font-weight: bold; }")
-                              .arg(LedgioTheme::colour(ColourRole::Danger).name()));
+        LedgioTheme::setSheet(ok, QStringLiteral("QPushButton { background: @danger; color: white; border-radius: 6px;"
+                                         " padding: 6px 16px; font-weight: bold; }"));
     }
     buttons->addWidget(cancel);
     buttons->addWidget(ok);
@@ -100,6 +100,15 @@ QCoro::Task<bool> AppDialog::confirm(QWidget* context, QString title, QString qu
 
     const Navigator::Result answer = co_await show(context, content);
     co_return answer && answer->toBool();
+}
+
+void AppDialog::addHandle(QBoxLayout* column, QWidget* parent)
+{
+    auto* handle = new QFrame(parent);
+    handle->setObjectName(QStringLiteral("sheetHandle"));
+    handle->setFixedSize(40, 4);
+    LedgioTheme::setSheet(handle, QStringLiteral("background: @borderStrong; border-radius: 2px;"));
+    column->addWidget(handle, 0, Qt::AlignHCenter);
 }
 
 }  // namespace ledgio

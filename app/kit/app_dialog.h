@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QString>
 
+class QBoxLayout;
 class QWidget;
 
 namespace ledgio {
@@ -24,6 +25,9 @@ public:
     // button (answers true), red when `destructive`. Dismissing it answers false.
     static QCoro::Task<bool> confirm(QWidget* context, QString title, QString question, QString cancelText,
                                      QString confirmText, bool destructive = true);
+
+    // The short rounded bar at the top of a sheet, centred in `column`.
+    static void addHandle(QBoxLayout* column, QWidget* parent);
 };
 
 }  // namespace ledgio

@@ -16,12 +16,12 @@ ChoiceButton* ChoiceChips::make(const QString& text, const QColor& colour, QButt
                                 const QString& glyph)
 {
     auto* chip = new ChoiceButton(text, parent, ChoiceButton::Kind::Chip);
-    chip->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { background: @card; color: @ink; border: 1px solid @fieldBorder;"
+    LedgioTheme::setSheet(chip, QStringLiteral("QPushButton { background: @card; color: @ink; border: 1px solid @fieldBorder;"
                                        " border-radius: 8px; padding: 7px 10px; }"
                                        "QPushButton:focus { border: 2px solid %1; }"
                                        "QPushButton:checked { background: %1; color: white; border: 2px solid %1;"
                                        " font-weight: bold; }")
-                                .arg(colour.name())));
+                                .arg(colour.name()));
     if (!glyph.isEmpty()) {
         // The glyph in the chip's colour on the outline, white on the fill.
         const QIcon outlined = GlyphIcon::make(glyph, colour);

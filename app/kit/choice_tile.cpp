@@ -95,14 +95,14 @@ void ChoiceTile::setSelected(bool selected)
 
 void ChoiceTile::restyle()
 {
-    setStyleSheet(LedgioTheme::sheet(m_selected
+    LedgioTheme::setSheet(this, m_selected
                       ? QStringLiteral("QPushButton#choiceTile { background: @primaryTint; border: 2px solid @primary;"
                                        " border-radius: 12px; }")
                       : QStringLiteral("QPushButton#choiceTile { background: @page; border: 2px solid @page;"
                                        " border-radius: 12px; }"
-                                       "QPushButton#choiceTile:focus { border-color: @primarySoft; }")));
-    m_name->setStyleSheet(LedgioTheme::sheet(m_selected ? QStringLiteral("color: @primary;") : QStringLiteral("color: @text;")));
-    m_detail->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @mutedText;")));
+                                       "QPushButton#choiceTile:focus { border-color: @primarySoft; }"));
+    LedgioTheme::setSheet(m_name, m_selected ? QStringLiteral("color: @primary;") : QStringLiteral("color: @text;"));
+    LedgioTheme::setSheet(m_detail, QStringLiteral("color: @mutedText;"));
     // The tick is drawn: the bundled fonts have none.
     m_check->setPixmap(GlyphIcon::make(QStringLiteral("✓"), LedgioTheme::colour(ColourRole::Primary)).pixmap(20, 20));
     m_check->setVisible(m_selected);

@@ -32,8 +32,7 @@ ConfirmDeleteDialog::ConfirmDeleteDialog(const QString& language, std::function<
     m_delete = addButton(LedgioLocalizations::t(language, QStringLiteral("delete")), QMessageBox::DestructiveRole);
     m_delete->setObjectName(QStringLiteral("deleteButton"));
     // White on the theme's red: readable at a glance, and plainly the button that removes.
-    m_delete->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; }")
-                                .arg(LedgioTheme::colour(ColourRole::DangerText).name()));
+    LedgioTheme::setSheet(m_delete, QStringLiteral("QPushButton { background: @dangerText; color: white; font-weight: bold; }"));
     setDefaultButton(m_cancel);
     setEscapeButton(m_cancel);
     connect(this, &QMessageBox::buttonClicked, this, [this, onDelete = std::move(onDelete)](QAbstractButton* button) {

@@ -12,7 +12,7 @@ DesktopEmptyHint::DesktopEmptyHint(const QString& text, QWidget* parent)
     wrapWithin(this);
     setAlignment(Qt::AlignCenter);
     setContentsMargins(0, 32, 0, 32);
-    setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @muted;")));
+    LedgioTheme::setSheet(this, QStringLiteral("color: @muted;"));
 }
 
 }  // namespace ledgio

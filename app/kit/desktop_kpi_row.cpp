@@ -25,12 +25,12 @@ namespace {
 class FittedValue : public PlainLabel
 {
 public:
-    FittedValue(const QString& text, const QColor& color, QWidget* parent)
+    FittedValue(const QString& text, ColourRole color, QWidget* parent)
         : PlainLabel(text, parent)
     {
         setObjectName(QStringLiteral("kpiValue"));
         alignToStart();
-        setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+        LedgioTheme::setSheet(this, QStringLiteral("color: @%1;").arg(LedgioTheme::roleName(color)));
         setMinimumWidth(10);
         m_base = font();
         m_base.setPointSize(18);
@@ -157,7 +157,7 @@ QWidget* DesktopKpiRow::card(const DesktopKpi& kpi)
     }
     card->setObjectName(QStringLiteral("kpiCard"));
     card->setProperty("kpiKey", kpi.key);
-    card->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QFrame#kpiCard { background: @card; border: 1px solid @divider; border-radius: 14px; }")));
+    LedgioTheme::setSheet(card, QStringLiteral("QFrame#kpiCard { background: @card; border: 1px solid @divider; border-radius: 14px; }"));
     card->setAccessibleName(kpi.label + QStringLiteral(": ") + kpi.value);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(14, 12, 14, 12);
@@ -170,18 +170,18 @@ QWidget* DesktopKpiRow::card(const DesktopKpi& kpi)
     icon->setFixedSize(32, 32);
     icon->setAlignment(Qt::AlignCenter);
     icon->setPixmap(kpi.icon.pixmap(20, 20));
-    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; border: none;")
-                            .arg(QColor(kpi.color.red(), kpi.color.green(), kpi.color.blue(), 36).name(QColor::HexArgb)));
+    const QString role = LedgioTheme::roleName(kpi.color);
+    LedgioTheme::setSheet(icon, QStringLiteral("background: @%1/36; border-radius: 8px; border: none;").arg(role));
     top->addWidget(icon);
     auto* label = new ElidedLabel(kpi.label, card);
     label->setObjectName(QStringLiteral("kpiLabel"));
-    label->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @mutedText; border: none;")));
+    LedgioTheme::setSheet(label, QStringLiteral("color: @mutedText; border: none;"));
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     top->addWidget(label, 1);
     if (!kpi.key.isEmpty()) {
         auto* chevron = new ChevronLabel(card);
         chevron->setObjectName(QStringLiteral("kpiChevron"));
-        chevron->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(kpi.color.name()));
+        LedgioTheme::setSheet(chevron, QStringLiteral("color: @%1; border: none;").arg(role));
         top->addWidget(chevron);
     }
     column->addLayout(top);

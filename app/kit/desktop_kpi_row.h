@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/theme.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QList>
@@ -18,7 +20,7 @@ struct DesktopKpi
     QString label;
     QString value;  // already formatted
     QIcon icon;
-    QColor color;
+    ColourRole color;  // of the figure, its chevron and the icon's ground
     QString key;    // "" when the figure is not a link
 };
 

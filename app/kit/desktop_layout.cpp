@@ -40,9 +40,9 @@ QFrame* whiteCard(const char* name, int radius, QWidget* parent)
     card->setObjectName(QString::fromLatin1(name));
     useLightColours(card);
     card->setAutoFillBackground(true);
-    card->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QFrame#%1 { background: @card; border-radius: %2px; }")
+    LedgioTheme::setSheet(card, QStringLiteral("QFrame#%1 { background: @card; border-radius: %2px; }")
                             .arg(QString::fromLatin1(name))
-                            .arg(radius)));
+                            .arg(radius));
     return card;
 }
 

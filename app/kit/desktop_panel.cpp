@@ -20,7 +20,7 @@ DesktopPanel::DesktopPanel(const QString& title, const QIcon& icon, QWidget* con
     outer->setContentsMargins(0, 0, 0, 0);
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("desktopPanelCard"));
-    card->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QFrame#desktopPanelCard { background: @card; border: 1px solid @divider; border-radius: 14px; }")));
+    LedgioTheme::setSheet(card, QStringLiteral("QFrame#desktopPanelCard { background: @card; border: 1px solid @divider; border-radius: 14px; }"));
     outer->addWidget(card);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 14, 16, 14);
@@ -37,7 +37,7 @@ DesktopPanel::DesktopPanel(const QString& title, const QIcon& icon, QWidget* con
     QFont bold = titleLabel->font();
     bold.setBold(true);
     titleLabel->setFont(bold);
-    titleLabel->setStyleSheet(LedgioTheme::sheet(QStringLiteral("border: none; color: @text;")));
+    LedgioTheme::setSheet(titleLabel, QStringLiteral("border: none; color: @text;"));
     titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     header->addWidget(titleLabel, 1);
     if (!trailingLabel.isEmpty()) {
@@ -45,8 +45,8 @@ DesktopPanel::DesktopPanel(const QString& title, const QIcon& icon, QWidget* con
         trailing->setObjectName(QStringLiteral("panelTrailing"));
         trailing->setFlat(true);
         trailing->setCursor(Qt::PointingHandCursor);
-        trailing->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton#panelTrailing { background: transparent; color: @primary;"
-                                               " padding: 2px 6px; }")));
+        LedgioTheme::setSheet(trailing, QStringLiteral("QPushButton#panelTrailing { background: transparent; color: @primary;"
+                                               " padding: 2px 6px; }"));
         connect(trailing, &QPushButton::clicked, this, [onTrailing] {
             if (onTrailing)
                 onTrailing();

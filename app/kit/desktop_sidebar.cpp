@@ -173,9 +173,9 @@ DesktopSidebar::DesktopSidebar(const Model& model, std::function<void(int)> onSe
     setFixedWidth(kWidth);
     setAutoFillBackground(true);
     QPalette colours = palette();
-    colours.setColor(QPalette::Window, LedgioTheme::colour(ColourRole::Sidebar));
     colours.setColor(QPalette::WindowText, Qt::white);
     setPalette(colours);
+    LedgioTheme::setPaletteRoles(this, {{QPalette::Window, ColourRole::Sidebar}});
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 14, 0, 10);
@@ -250,10 +250,10 @@ QWidget* DesktopSidebar::accountSwitcher(const Model& model)
         button->setChecked(i == model.selected);
         group->addButton(button);
         const bool selected = i == model.selected;
-        button->setStyleSheet(LedgioTheme::sheet(selected ? QStringLiteral("QPushButton { background: @card; color: @text; border-radius: 8px;"
+        LedgioTheme::setSheet(button, selected ? QStringLiteral("QPushButton { background: @card; color: @text; border-radius: 8px;"
                                                         " padding: 4px 2px; font-weight: bold; }")
                                        : QStringLiteral("QPushButton { background: transparent; color: white; border-radius: 8px;"
-                                                        " padding: 4px 2px; font-weight: normal; }")));
+                                                        " padding: 4px 2px; font-weight: normal; }"));
         auto* cellLayout = new QVBoxLayout(button);
         cellLayout->setContentsMargins(2, 4, 2, 4);
         cellLayout->setSpacing(0);
@@ -264,8 +264,8 @@ QWidget* DesktopSidebar::accountSwitcher(const Model& model)
         icon->setStyleSheet(QStringLiteral("background: transparent;"));
         auto* text = new ElidedLabel(label, button);
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
-        text->setStyleSheet(LedgioTheme::sheet(selected ? QStringLiteral("color: @text; background: transparent; font-weight: bold;")
-                                     : QStringLiteral("color: white; background: transparent;")));
+        LedgioTheme::setSheet(text, selected ? QStringLiteral("color: @text; background: transparent; font-weight: bold;")
+                                     : QStringLiteral("color: white; background: transparent;"));
         text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         cellLayout->addWidget(icon);
         cellLayout->addWidget(text);
@@ -378,7 +378,7 @@ QWidget* DesktopSidebar::offlineBanner(const Model& model)
 {
     auto* banner = new QFrame(this);
     banner->setObjectName(QStringLiteral("offlineBanner"));
-    banner->setStyleSheet(QStringLiteral("QFrame#offlineBanner { background: %1; border-radius: 8px; }").arg(LedgioTheme::colour(ColourRole::Offline).name()));
+    LedgioTheme::setSheet(banner, QStringLiteral("QFrame#offlineBanner { background: @offline; border-radius: 8px; }"));
     auto* row = new QHBoxLayout(banner);
     row->setContentsMargins(10, 6, 10, 6);
     row->setSpacing(8);
@@ -388,7 +388,7 @@ QWidget* DesktopSidebar::offlineBanner(const Model& model)
     row->addWidget(icon);
     auto* text = new ElidedLabel(LedgioLocalizations::t(model.language, QStringLiteral("offline_banner")), banner);
     text->setObjectName(QStringLiteral("offlineText"));
-    text->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @text; background: transparent;")));
+    LedgioTheme::setSheet(text, QStringLiteral("color: @text; background: transparent;"));
     text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     row->addWidget(text, 1);
     auto* holder = new QWidget(this);

@@ -86,8 +86,7 @@ DesktopTopbar::DesktopTopbar(const QIcon& icon, const QString& title, const QStr
         // Neither a logo nor an icon: the title stands alone.
         mark->setVisible(!icon.isNull());
         mark->setPixmap(icon.pixmap(28, 28));
-        mark->setStyleSheet(QStringLiteral("QLabel#topbarMark { background: %1; border-radius: 12px; }")
-                                .arg(QColor(LedgioTheme::colour(ColourRole::Primary).red(), LedgioTheme::colour(ColourRole::Primary).green(), LedgioTheme::colour(ColourRole::Primary).blue(), 30).name(QColor::HexArgb)));
+        LedgioTheme::setSheet(mark, QStringLiteral("QLabel#topbarMark { background: @primary/30; border-radius: 12px; }"));
     }
     start->addWidget(mark);
     auto* texts = new QVBoxLayout;
@@ -100,7 +99,7 @@ DesktopTopbar::DesktopTopbar(const QIcon& icon, const QString& title, const QStr
     titleLabel->setFont(big);
     auto* subtitleLabel = new ElidedLabel(subtitle, this);
     subtitleLabel->setObjectName(QStringLiteral("topbarSubtitle"));
-    subtitleLabel->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @mutedText;")));
+    LedgioTheme::setSheet(subtitleLabel, QStringLiteral("color: @mutedText;"));
     texts->addWidget(titleLabel);
     texts->addWidget(subtitleLabel);
     start->addLayout(texts);
@@ -119,8 +118,8 @@ DesktopTopbar::DesktopTopbar(const QIcon& icon, const QString& title, const QStr
     m_badge = new QLabel(m_bell);
     m_badge->setObjectName(QStringLiteral("bellBadge"));
     m_badge->setAlignment(Qt::AlignCenter);
-    m_badge->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QLabel#bellBadge { background: @attention; color: black; border-radius: 9px;"
-                                          " font-size: 8pt; font-weight: bold; padding: 0 4px; }")));
+    LedgioTheme::setSheet(m_badge, QStringLiteral("QLabel#bellBadge { background: @attention; color: black; border-radius: 9px;"
+                                          " font-size: 8pt; font-weight: bold; padding: 0 4px; }"));
     m_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
     end->addWidget(m_bell);
     end->addWidget(iconBtn(QStringLiteral("⚙️"), QStringLiteral("topbarSettings"),
@@ -136,8 +135,8 @@ QWidget* DesktopTopbar::dateChip(const QDate& date)
 {
     auto* chip = new QLabel(QStringLiteral("📅  ") + dateStr(date), this);
     chip->setObjectName(QStringLiteral("topbarDate"));
-    chip->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QLabel#topbarDate { background: @chip; color: @ink; border-radius: 14px;"
-                                       " padding: 4px 12px; }")));
+    LedgioTheme::setSheet(chip, QStringLiteral("QLabel#topbarDate { background: @chip; color: @ink; border-radius: 14px;"
+                                       " padding: 4px 12px; }"));
     return chip;
 }
 
@@ -152,9 +151,9 @@ QToolButton* DesktopTopbar::iconBtn(const QString& glyph, const QString& name, c
     button->setToolTip(tip);
     button->setAccessibleName(tip);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QToolButton { background: @chip; border: none; border-radius: 21px; }"
+    LedgioTheme::setSheet(button, QStringLiteral("QToolButton { background: @chip; border: none; border-radius: 21px; }"
                                          "QToolButton:hover { background: @chipHover; }")
-                          + LedgioTheme::toolButtonFocusRing()));
+                          + LedgioTheme::toolButtonFocusRing());
     connect(button, &QToolButton::clicked, this, [action] {
         if (action)
             action();

@@ -26,7 +26,7 @@ DesktopVerticalToolbar::DesktopVerticalToolbar(const QList<DesktopToolAction>& a
         button->setAutoRaise(true);
         button->setCursor(Qt::PointingHandCursor);
         const QColor color = action.colorOrDefault();
-        button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 8px; color: %1; }"
+        LedgioTheme::setSheet(button, QStringLiteral("QToolButton { border: none; border-radius: 8px; color: %1; }"
                                              "QToolButton:hover { background: %2; }")
                                   .arg(color.name(), QColor(color.red(), color.green(), color.blue(), 30).name(QColor::HexArgb))
                               + LedgioTheme::toolButtonFocusRing());

@@ -35,7 +35,7 @@ QString DocumentHtml::userText(const QString& value) const
 
 QString DocumentHtml::open() const
 {
-    return QStringLiteral("<html><body style=\"font-family:'Cairo'; font-size:11pt; color:#212121\"%1>").arg(m_dir);
+    return LedgioTheme::onPaper(QStringLiteral("<html><body style=\"font-family:'Cairo'; font-size:11pt; color:@text\"%1>")).arg(m_dir);
 }
 
 QString DocumentHtml::close()
@@ -52,14 +52,14 @@ QString DocumentHtml::space(double points)
 
 QString DocumentHtml::rule()
 {
-    return QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td bgcolor=\"#E0E0E0\" height=\"%1\" "
-                          "style=\"font-size:1pt\"></td></tr></table>")
+    return LedgioTheme::onPaper(QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td bgcolor=\"@rule\" height=\"%1\" "
+                          "style=\"font-size:1pt\"></td></tr></table>"))
         .arg(Writer::px(1));
 }
 
 QString DocumentHtml::greyParagraph(const QString& html) const
 {
-    return QStringLiteral("<p%1 align=\"%2\" style=\"margin:0; font-size:11pt; color:#757575\">%3</p>").arg(m_dir, m_start, html);
+    return LedgioTheme::onPaper(QStringLiteral("<p%1 align=\"%2\" style=\"margin:0; font-size:11pt; color:@caption\">%3</p>")).arg(m_dir, m_start, html);
 }
 
 QString DocumentHtml::letterhead(const Letterhead& head) const
@@ -68,7 +68,7 @@ QString DocumentHtml::letterhead(const Letterhead& head) const
     if (!head.name.isEmpty())
         column += QStringLiteral("<div%1 style=\"font-size:18pt; font-weight:bold\">%2</div>").arg(m_dir, userText(head.name));
     auto greyLine = [&](const QString& value) {
-        return QStringLiteral("<div%1 style=\"font-size:11pt; color:#757575\">%2</div>").arg(m_dir, value);
+        return LedgioTheme::onPaper(QStringLiteral("<div%1 style=\"font-size:11pt; color:@caption\">%2</div>")).arg(m_dir, value);
     };
     if (!head.address.isEmpty())
         column += greyLine(userText(head.address));
@@ -107,8 +107,8 @@ QString DocumentHtml::endsTable(const QString& atStart, const QString& atEnd) co
 
 QString DocumentHtml::linesTableOpen()
 {
-    return QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"%1\" border=\"1\" "
-                          "style=\"border-collapse:collapse; border-color:#E0E0E0; border-style:solid; font-size:11pt\">")
+    return LedgioTheme::onPaper(QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"%1\" border=\"1\" "
+                          "style=\"border-collapse:collapse; border-color:@rule; border-style:solid; font-size:11pt\">"))
         .arg(QString::number(Writer::px(4)));
 }
 
@@ -123,18 +123,13 @@ QString DocumentHtml::linesRow(QStringList cells, bool header, const QString& he
         const QString width = i < widths.size() ? QStringLiteral(" width=\"") + widths[i] + QLatin1Char('"') : QString();
         if (header)
             out += QStringLiteral("<th") + width + QStringLiteral(" align=\"center\" bgcolor=\"") + headerColour
-                   + QStringLiteral("\" style=\"color:#FFFFFF; font-weight:bold\"") + m_dir + QLatin1Char('>') + cells[i]
+                   + LedgioTheme::onPaper(QStringLiteral("\" style=\"color:@onColour; font-weight:bold\"")) + m_dir + QLatin1Char('>') + cells[i]
                    + QStringLiteral("</th>");
         else
             out += QStringLiteral("<td") + width + QStringLiteral(" align=\"center\"") + m_dir + QLatin1Char('>') + cells[i]
                    + QStringLiteral("</td>");
     }
     return out + QStringLiteral("</tr>");
-}
-
-QString DocumentHtml::colour(QRgb rgb)
-{
-    return QColor(rgb).name().toUpper();
 }
 
 QString DocumentHtml::totalWord(const QString& html)
@@ -160,8 +155,8 @@ QString DocumentHtml::amountInWords(const QString& label, const QString& words) 
     // label left hanging.
     if (words.trimmed().isEmpty())
         return {};
-    return QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"%1\" bgcolor=\"#F5F5F5\"><tr><td align=\"%2\"%3>"
-                          "<b>%4</b>%5</td></tr></table>")
+    return LedgioTheme::onPaper(QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"%1\" bgcolor=\"@shade\"><tr><td align=\"%2\"%3>"
+                          "<b>%4</b>%5</td></tr></table>"))
         .arg(QString::number(Writer::px(8)), m_start, m_dir, text(label + QStringLiteral(": ")), text(words));
 }
 

@@ -65,9 +65,6 @@ public:
     static QString linesTableOpen();
     QString linesRow(QStringList cells, bool header, const QString& headerColour, QStringList widths = {}) const;
 
-    // A theme colour as the HTML writes it: "#RRGGBB".
-    static QString colour(QRgb rgb);
-
     // The "Total" word and the figure of a totals block.
     static QString totalWord(const QString& html);
     static QString totalFigure(const QString& html, const QString& colour);

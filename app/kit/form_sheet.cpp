@@ -141,7 +141,7 @@ QWidget* FormSheet::labelled(const QString& text, QWidget* field, QLayout* conte
     column->setSpacing(2);
     auto* label = plainLabel(text, holder);
     label->setBuddy(field);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::MutedText).name()));
+    LedgioTheme::setSheet(label, QStringLiteral("color: @mutedText;"));
     column->addWidget(label);
     if (content)
         column->addLayout(content);

@@ -72,10 +72,8 @@ QLabel* ModuleFramePages::unreadableListsNotice(const QString& text, QWidget* pa
     auto* notice = plainLabel(QString(), parent, QStringLiteral("unreadableLists"));
     wrapWithin(notice);
     notice->setText(text);
-    notice->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border: 1px solid %3; "
-                                         "border-radius: 8px; padding: 8px; }")
-                              .arg(LedgioTheme::colour(ColourRole::ErrorPanel).name(), LedgioTheme::colour(ColourRole::ErrorPanelText).name(),
-                                   LedgioTheme::colour(ColourRole::Danger).name()));
+    LedgioTheme::setSheet(notice, QStringLiteral("QLabel { background: @errorPanel; color: @errorPanelText; border: 1px solid @danger; "
+                                         "border-radius: 8px; padding: 8px; }"));
     return notice;
 }
 

@@ -58,7 +58,7 @@ PasswordPromptDialog::PasswordPromptDialog(const QString& lang, const QString& t
 
     m_error = plainLabel(QString(), this, QStringLiteral("errorLine"));
     wrapWithin(m_error);
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::Danger).name()));
+    LedgioTheme::setSheet(m_error, QStringLiteral("color: @danger;"));
     m_error->hide();
     layout->addWidget(m_error);
 

@@ -170,7 +170,7 @@ QByteArray PdfDocumentWriter::render(const Page& page)
 
             if (page.footer) {
                 painter.setFont(cairo(9));
-                painter.setPen(QColor(0x75, 0x75, 0x75));
+                painter.setPen(QColor(LedgioTheme::paper(PaperColour::Caption)));
                 const QString numbers = QString::number(index + 1) + QStringLiteral(" / ") + QString::number(pages);
                 const QString text = page.pageWord + QLatin1Char(' ')
                                      + (page.rightToLeft ? kLri + numbers + kPdi : numbers);

@@ -21,8 +21,8 @@ QLabel* cell(const QString& text, QWidget* parent, bool header)
     auto* label = plainLabel(text, parent);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    label->setStyleSheet(LedgioTheme::sheet(header ? QStringLiteral("color: @mutedText; border: none; background: transparent;")
-                                : QStringLiteral("color: @text; border: none; background: transparent;")));
+    LedgioTheme::setSheet(label, header ? QStringLiteral("color: @mutedText; border: none; background: transparent;")
+                                : QStringLiteral("color: @text; border: none; background: transparent;"));
     return label;
 }
 
@@ -55,7 +55,7 @@ QWidget* RecentRowsTable::build(const std::vector<RecentRow>& rows) const
     column->addLayout(header);
     auto* divider = new QFrame(content);
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @divider;")));
+    LedgioTheme::setSheet(divider, QStringLiteral("color: @divider;"));
     column->addWidget(divider);
     for (const RecentRow& shown : rows) {
         QWidget* row = nullptr;
@@ -64,10 +64,10 @@ QWidget* RecentRowsTable::build(const std::vector<RecentRow>& rows) const
             button->setFlat(true);
             button->setCursor(Qt::PointingHandCursor);
             button->setMinimumHeight(40);
-            button->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton#%1 { background: transparent; border: none; "
+            LedgioTheme::setSheet(button, QStringLiteral("QPushButton#%1 { background: transparent; border: none; "
                                                  "border-radius: 8px; text-align: left; }"
                                                  "QPushButton#%1:hover, QPushButton#%1:focus { background: @primaryTint; }")
-                                      .arg(rowName)));
+                                      .arg(rowName));
             QObject::connect(button, &QPushButton::clicked, button, onClick);
             row = button;
         } else {
@@ -85,7 +85,7 @@ QWidget* RecentRowsTable::build(const std::vector<RecentRow>& rows) const
         middle->setObjectName(middleName);
         middle->setAttribute(Qt::WA_TransparentForMouseEvents);
         middle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        middle->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @text; border: none; background: transparent;")));
+        LedgioTheme::setSheet(middle, QStringLiteral("color: @text; border: none; background: transparent;"));
         auto* last = cell(shown.end, row, false);
         last->setObjectName(endName);
         last->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; border: none; background: transparent;")

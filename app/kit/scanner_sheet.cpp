@@ -1,5 +1,6 @@
 #include "kit/scanner_sheet.h"
 #include "core/detached.h"
+#include "kit/app_dialog.h"
 #include "kit/plain_label.h"
 #include "kit/theme.h"
 
@@ -65,10 +66,7 @@ ScannerSheet::ScannerSheet(const QString& language, QWidget* parent)
     column->setContentsMargins(20, 12, 20, 16);
     column->setSpacing(14);
 
-    auto* handle = new QFrame(this);
-    handle->setFixedSize(40, 4);
-    handle->setStyleSheet(LedgioTheme::sheet(QStringLiteral("background: @borderStrong; border-radius: 2px;")));
-    column->addWidget(handle, 0, Qt::AlignHCenter);
+    AppDialog::addHandle(column, this);
 
     // Title and the mode switch.
     auto* titleRow = new QHBoxLayout;
@@ -111,9 +109,8 @@ ScannerSheet::ScannerSheet(const QString& language, QWidget* parent)
     connect(cancel, &QPushButton::clicked, this, &ScannerSheet::cancelled);
     m_ok = new QPushButton(LedgioLocalizations::t(m_language, QStringLiteral("ok")), this);
     m_ok->setObjectName(QStringLiteral("okButton"));
-    m_ok->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; "
-                                       "padding: 6px 18px; font-weight: bold; }")
-                            .arg(LedgioTheme::colour(ColourRole::Primary).name()));
+    LedgioTheme::setSheet(m_ok, QStringLiteral("QPushButton { background: @primary; color: white; border-radius: 6px; "
+                                       "padding: 6px 18px; font-weight: bold; }"));
     connect(m_ok, &QPushButton::clicked, this, &ScannerSheet::submitHid);
     bottom->addStretch();
     bottom->addWidget(cancel);
@@ -299,10 +296,10 @@ void ScannerSheet::refresh()
                                   : GlyphIcon::make(ready ? QStringLiteral("⛓") : QStringLiteral("🔗"), Qt::white));
     m_spinner->setVisible(connecting);
     m_spinner->move(8, (m_connect->height() - m_spinner->height()) / 2);
-    m_connect->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; "
+    LedgioTheme::setSheet(m_connect, QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; "
                                             "padding: 6px 14px; font-weight: bold; }"
                                             "QPushButton:disabled { background: @borderStrong; }")
-                                 .arg(QColor(ready ? LedgioTheme::rgb(ColourRole::Danger) : LedgioTheme::rgb(ColourRole::Primary)).name())));
+                                 .arg(QColor(ready ? LedgioTheme::rgb(ColourRole::Danger) : LedgioTheme::rgb(ColourRole::Primary)).name()));
 
     QColor colour;
     QString glyph;

@@ -36,8 +36,8 @@ SettingsTile::SettingsTile(const QString& glyph, const QString& title, const QSt
     m_title = plainLabel(title, this);
     const bool red = color == LedgioTheme::colour(ColourRole::Danger);
     // The tile's own colours, whatever the theme gives buttons.
-    m_title->setStyleSheet(red ? QStringLiteral("color: %1; background: transparent;").arg(LedgioTheme::colour(ColourRole::Danger).name())
-                               : QStringLiteral("color: palette(window-text); background: transparent;"));
+    LedgioTheme::setSheet(m_title, red ? QStringLiteral("color: @danger; background: transparent;")
+                                       : QStringLiteral("color: palette(window-text); background: transparent;"));
     m_subtitle = plainLabel(subtitle, this, QStringLiteral("tileSubtitle"));
     wrapWithin(m_subtitle);
     // A value such as "AR" or "USD" sits under its caption, at the start.

@@ -104,6 +104,40 @@ constexpr RoleColours kRoles[] = {
     {ColourRole::CloseLightGlyph, "closeLightGlyph", 0xFF8B1A10, 0xFF8B1A10},
 };
 
+// The paper's colours are the light look's where the two share a meaning.
+struct PaperRow
+{
+    const char* name;
+    QRgb rgb;
+};
+
+constexpr PaperRow kPaper[] = {
+    {"text", 0xFF212121},
+    {"label", 0xFF424242},
+    {"labelSoft", 0xFF616161},
+    {"caption", 0xFF757575},
+    {"rule", 0xFFE0E0E0},
+    {"ruleStrong", 0xFF9E9E9E},
+    {"shade", 0xFFF5F5F5},
+    {"shadeSoft", 0xFFEEEEEE},
+    {"shadePale", 0xFFFAFAFA},
+    {"onColour", 0xFFFFFFFF},
+    {"brand", 0xFF00695C},
+    {"institutionBrand", 0xFF00796B},
+    {"gain", 0xFF2E7D32},
+    {"success", 0xFF388E3C},
+    {"successTint", 0xFFE8F5E9},
+    {"warning", 0xFFF57C00},
+    {"warningTint", 0xFFFFF3E0},
+    {"warningDeep", 0xFFEF6C00},
+    {"danger", 0xFFC62828},
+    {"dangerTint", 0xFFFFEBEE},
+    {"dangerStrong", 0xFFD32F2F},
+    {"purchase", 0xFF8E24AA},
+    {"purchaseTint", 0xFFF3E5F5},
+};
+static_assert(std::size(kPaper) == std::size_t(PaperColour::PurchaseTint) + 1, "each paper colour has one value");
+
 constexpr bool rolesInOrder()
 {
     for (int i = 0; i < int(std::size(kRoles)); ++i) {
@@ -198,6 +232,10 @@ QString commonSheet(bool dark, const QColor& appBar, const QColor& card, const Q
              LedgioTheme::colour(ColourRole::FocusRing).name(), disabled.name(),
              LedgioTheme::colour(ColourRole::FieldBorder, dark).name());
 }
+
+// A sheet or palette a screen wrote from colour values rather than from
+// `@role` names is taken to the other look by its values, below; those made
+// by setSheet() and setPaletteRoles() never are.
 
 // What a colour of one look paints: a ground (a fill, an edge) or a text
 // (a letter, a mark). A few roles share one value in a look; what they
@@ -313,77 +351,108 @@ QPalette paletteInOtherLook(QPalette palette, bool fromDark)
     return palette;
 }
 
-// `sheet` with each `@role` replaced by the role's colour in one look.
-QString resolved(const QString& sheet, bool dark)
+// `text` with each match of `token` replaced by what `shownFor` gives for it.
+template <typename ShownFor>
+QString withTokensShown(const QString& text, const QRegularExpression& token, ShownFor shownFor)
 {
-    static const QRegularExpression token(QStringLiteral("@([A-Za-z]+)"));
     QString shown;
     qsizetype from = 0;
-    for (auto it = token.globalMatch(sheet); it.hasNext();) {
+    for (auto it = token.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
-        shown += QStringView(sheet).mid(from, match.capturedStart() - from);
+        shown += QStringView(text).mid(from, match.capturedStart() - from);
         from = match.capturedEnd();
-        const QStringView name = match.capturedView(1);
-        const auto* row = std::find_if(std::begin(kRoles), std::end(kRoles),
-                                       [&](const RoleColours& r) { return name == QLatin1String(r.name); });
-        shown += row != std::end(kRoles) ? LedgioTheme::colour(row->role, dark).name() : match.captured();
+        shown += shownFor(match);
     }
-    shown += QStringView(sheet).mid(from);
+    shown += QStringView(text).mid(from);
     return shown;
 }
 
-// The sheets made from `@role` sheets, as each look shows them, with what
-// the same sheet shows in the other look; empty where two sheets show the
-// same in one look and differ in the other.
-QHash<QString, QString>& sheetsMadeIn(bool dark)
+// `sheet` with each `@role` replaced by the role's colour in one look, and
+// each `@role/alpha` by that colour seen through.
+QString resolved(const QString& sheet, bool dark)
 {
-    static QHash<QString, QString> light;
-    static QHash<QString, QString> darkOnes;
-    return dark ? darkOnes : light;
+    static const QRegularExpression token(QStringLiteral("@([A-Za-z]+)(?:/(\\d{1,3}))?"));
+    return withTokensShown(sheet, token, [dark](const QRegularExpressionMatch& match) {
+        const QStringView name = match.capturedView(1);
+        const auto* row = std::find_if(std::begin(kRoles), std::end(kRoles),
+                                       [&](const RoleColours& r) { return name == QLatin1String(r.name); });
+        if (row == std::end(kRoles))
+            return match.captured();
+        QColor colour = LedgioTheme::colour(row->role, dark);
+        if (!match.hasCaptured(2))
+            return colour.name();
+        colour.setAlpha(std::clamp(match.captured(2).toInt(), 0, 255));
+        return colour.name(QColor::HexArgb);
+    });
 }
 
-void rememberSheet(bool dark, const QString& shown, const QString& other)
+// The `@role` sheet a widget was given by setSheet(), and the palette roles
+// setPaletteRoles() gave it.
+constexpr char kRoleSheet[] = "ledgioRoleSheet";
+constexpr char kPaletteRoles[] = "ledgioPaletteRoles";
+
+void setPaletteIn(QWidget* widget, const QVariantList& roles, bool dark)
 {
-    auto& made = sheetsMadeIn(dark);
-    const auto it = made.constFind(shown);
-    if (it == made.cend())
-        made.insert(shown, other);
-    else if (*it != other)
-        made.insert(shown, QString());
+    QPalette palette = widget->palette();
+    for (const QVariant& packed : roles) {
+        const QList<int> one = packed.value<QList<int>>();
+        const auto role = ColourRole(one.at(1));
+        palette.setColor(QPalette::ColorGroup(one.at(2)), QPalette::ColorRole(one.at(0)),
+                         LedgioTheme::colour(role, dark));
+    }
+    widget->setPalette(palette);
 }
 
-// The style sheet a widget showed in each look (light, dark), once it has
-// been taken from one to the other: taken back, it shows again exactly what
-// it showed there, unless its screen gave it another since.
+// Gives every open widget whose colours came from roles the same sheet and
+// palette in the new look, as its screen would have built them there. A
+// sheet a screen set since, of its own, is left as it is.
+// The style sheet a widget written from colour values showed in each look
+// (light, dark), once it has been taken from one to the other: taken back,
+// it shows again exactly what it showed there, unless its screen gave it
+// another since.
 constexpr char kSheetLooks[] = "ledgioSheetLooks";
 
-// Takes every open widget's own style sheet and palette from one look to
-// the other, as its screen would have built them in that look.
-void recolourOpenWidgets(bool fromDark)
+// A sheet written from colour values, taken to the other look.
+void recolourValueSheet(QWidget* widget, const QString& sheet, bool fromDark)
 {
     const int was = fromDark ? 1 : 0;
     const int now = fromDark ? 0 : 1;
+    QStringList looks = widget->property(kSheetLooks).toStringList();
+    if (looks.size() != 2 || looks.at(was) != sheet) {
+        looks = QStringList{QString(), QString()};
+        looks[was] = sheet;
+        looks[now] = sheetInOtherLook(sheet, fromDark);
+        widget->setProperty(kSheetLooks, looks);
+    }
+    if (looks.at(now) != sheet)
+        widget->setStyleSheet(looks.at(now));
+}
+
+// Gives every open widget whose colours came from roles the same sheet and
+// palette in the new look, as its screen would have built them there; a
+// sheet a screen set since, of its own, is taken as written from values.
+void recolourOpenWidgets(bool fromDark)
+{
+    const bool toDark = !fromDark;
     for (QWidget* widget : QApplication::allWidgets()) {
-        if (widget->testAttribute(Qt::WA_SetPalette)) {
+        const QVariant roles = widget->property(kPaletteRoles);
+        if (!roles.isValid() && widget->testAttribute(Qt::WA_SetPalette)) {
             const QPalette palette = paletteInOtherLook(widget->palette(), fromDark);
             if (palette != widget->palette())
                 widget->setPalette(palette);
         }
-        const QString sheet = widget->styleSheet();
-        if (!sheet.isEmpty()) {
-            QStringList looks = widget->property(kSheetLooks).toStringList();
-            if (looks.size() != 2 || looks.at(was) != sheet) {
-                looks = QStringList{QString(), QString()};
-                looks[was] = sheet;
-                // A sheet made from roles is made again in the other look;
-                // any other has its roles' colours turned.
-                const QString made = sheetsMadeIn(fromDark).value(sheet);
-                looks[now] = made.isEmpty() ? sheetInOtherLook(sheet, fromDark) : made;
-                widget->setProperty(kSheetLooks, looks);
-            }
-            if (looks.at(now) != sheet)
-                widget->setStyleSheet(looks.at(now));
-        }
+        const QString shown = widget->styleSheet();
+        const QVariant source = widget->property(kRoleSheet);
+        if (source.isValid() && shown == resolved(source.toString(), fromDark))
+            widget->setStyleSheet(resolved(source.toString(), toDark));
+        else if (!shown.isEmpty())
+            recolourValueSheet(widget, shown, fromDark);
+        if (source.isValid() && shown != resolved(source.toString(), fromDark))
+            widget->setProperty(kRoleSheet, QVariant());
+        // The roles' palette after the sheet: a new sheet puts back the
+        // palette the widget had under the old one.
+        if (roles.isValid())
+            setPaletteIn(widget, roles.toList(), toDark);
         widget->update();
     }
 }
@@ -510,6 +579,22 @@ bool LedgioTheme::darkLook()
     return gDarkLook;
 }
 
+QString LedgioTheme::paper(PaperColour colour)
+{
+    return QColor(kPaper[int(colour)].rgb).name().toUpper();
+}
+
+QString LedgioTheme::onPaper(const QString& html)
+{
+    static const QRegularExpression token(QStringLiteral("@([A-Za-z]+)"));
+    return withTokensShown(html, token, [](const QRegularExpressionMatch& match) {
+        const QStringView name = match.capturedView(1);
+        const auto* row = std::find_if(std::begin(kPaper), std::end(kPaper),
+                                       [&](const PaperRow& r) { return name == QLatin1String(r.name); });
+        return row != std::end(kPaper) ? QColor(row->rgb).name().toUpper() : match.captured();
+    });
+}
+
 QString LedgioTheme::roleName(ColourRole role)
 {
     return QString::fromLatin1(kRoles[int(role)].name);
@@ -519,41 +604,70 @@ QString LedgioTheme::sheet(const QString& sheet)
 {
     if (!sheet.contains(QLatin1Char('@')))
         return sheet;
-    const QString light = resolved(sheet, false);
-    const QString dark = resolved(sheet, true);
-    if (light != dark) {
-        rememberSheet(false, light, dark);
-        rememberSheet(true, dark, light);
+    return resolved(sheet, gDarkLook);
+}
+
+void LedgioTheme::setSheet(QWidget* widget, const QString& sheet)
+{
+    if (sheet.contains(QLatin1Char('@')))
+        widget->setProperty(kRoleSheet, sheet);
+    else if (widget->property(kRoleSheet).isValid())
+        widget->setProperty(kRoleSheet, QVariant());
+    widget->setStyleSheet(LedgioTheme::sheet(sheet));
+}
+
+QString LedgioTheme::roleSheet(const QWidget* widget)
+{
+    const QVariant source = widget->property(kRoleSheet);
+    if (source.isValid() && widget->styleSheet() == LedgioTheme::sheet(source.toString()))
+        return source.toString();
+    return widget->styleSheet();
+}
+
+void LedgioTheme::setPaletteRoles(QWidget* widget, std::initializer_list<PaletteRole> roles)
+{
+    QVariantList kept = widget->property(kPaletteRoles).toList();
+    for (const PaletteRole& one : roles) {
+        const QList<int> packed{int(one.slot), int(one.role), int(one.group)};
+        // A slot given again takes its new role.
+        kept.erase(std::remove_if(kept.begin(), kept.end(),
+                                  [&](const QVariant& k) {
+                                      const QList<int> was = k.value<QList<int>>();
+                                      return was.at(0) == packed.at(0) && was.at(2) == packed.at(2);
+                                  }),
+                   kept.end());
+        kept.append(QVariant::fromValue(packed));
     }
-    return gDarkLook ? dark : light;
+    widget->setProperty(kPaletteRoles, kept);
+    setPaletteIn(widget, kept, gDarkLook);
 }
 
 QString LedgioTheme::cardSheet(const QString& objectName, int radius)
 {
-    return sheet(QStringLiteral("#%1 { background: palette(base); border: 1px solid @border; border-radius: %2px; }")
-                     .arg(objectName)
-                     .arg(radius));
+    return QStringLiteral("#%1 { background: palette(base); border: 1px solid @border; border-radius: %2px; }")
+        .arg(objectName)
+        .arg(radius);
 }
 
 QString LedgioTheme::choiceChipSheet(int verticalPadding)
 {
-    return sheet(QStringLiteral("QPushButton { background: @card; color: @ink; border: 1px solid @fieldBorder;"
-                                " border-radius: 14px; padding: %1px 14px; }"
-                                "QPushButton:checked { background: @primary; color: white; border-color: @primary;"
-                                " font-weight: bold; }")
-                     .arg(verticalPadding));
+    return QStringLiteral("QPushButton { background: @card; color: @ink; border: 1px solid @fieldBorder;"
+                          " border-radius: 14px; padding: %1px 14px; }"
+                          "QPushButton:checked { background: @primary; color: white; border-color: @primary;"
+                          " font-weight: bold; }")
+        .arg(verticalPadding);
 }
 
 QString LedgioTheme::outlineChipSheet()
 {
-    return sheet(QStringLiteral("QPushButton { background: transparent; color: @primary; border: 1px solid @primary; "
-                                "border-radius: 16px; padding: 5px 14px; }"
-                                "QPushButton:checked { background: @primary; color: white; }"));
+    return QStringLiteral("QPushButton { background: transparent; color: @primary; border: 1px solid @primary; "
+                          "border-radius: 16px; padding: 5px 14px; }"
+                          "QPushButton:checked { background: @primary; color: white; }");
 }
 
 QString LedgioTheme::toolButtonFocusRing()
 {
-    return QStringLiteral("QToolButton:focus { border: 2px solid %1; }").arg(colour(ColourRole::FocusRing).name());
+    return QStringLiteral("QToolButton:focus { border: 2px solid @focusRing; }");
 }
 
 }  // namespace ledgio

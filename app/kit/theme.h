@@ -5,7 +5,10 @@
 #include <QPalette>
 #include <QString>
 
+#include <initializer_list>
+
 class QApplication;
+class QWidget;
 
 namespace ledgio {
 
@@ -81,6 +84,34 @@ enum class ColourRole {
     CloseLightGlyph,
 };
 
+// The colours of a printed page, by what they mean. A page is printed on
+// white paper whatever look the screens have, so each has one value.
+enum class PaperColour {
+    Text,           // the page's text
+    Label,          // a label beside its figure
+    LabelSoft,      // a quieter caption beside a figure
+    Caption,        // secondary text: dates, the letterhead's lines, notes
+    Rule,           // dividers, the edges of tables and boxes
+    RuleStrong,     // the line to sign on
+    Shade,          // a band set apart: the amount in words, a box
+    ShadeSoft,      // the head of a schedule, a note's band
+    ShadePale,      // the ground of a totals box
+    OnColour,       // letters on a coloured ground
+    Brand,          // the shop's headings and bands
+    InstitutionBrand,  // the institution's documents' headings and bands
+    Gain,           // a profit
+    Success,        // paid, received, in cash
+    SuccessTint,
+    Warning,        // partly paid, pending
+    WarningTint,
+    WarningDeep,    // a credit carried over
+    Danger,         // a debt, a loss, costs
+    DangerTint,
+    DangerStrong,   // what remains to pay
+    Purchase,       // purchase orders
+    PurchaseTint,
+};
+
 // The light and dark looks of the application, both from the teal seed colour.
 struct LedgioTheme
 {
@@ -94,11 +125,35 @@ struct LedgioTheme
     static QString hex(ColourRole role) { return colour(role).name(); }
     // `sheet` with each `@role` (as `@primary`, `@mutedText`) replaced by the
     // role's colour in the look applied; an unknown name is left as it is.
+    // `@role/30` is the role's colour seen through, 0 clear to 255 solid.
+    // A widget's own sheet is given by setSheet(), which keeps its roles.
     static QString sheet(const QString& sheet);
+    // Gives `widget` the style sheet `sheet` with each `@role` in the colour
+    // of the look applied. A switch of the look gives it the same sheet in
+    // the new look, unless its screen gave it another sheet since.
+    static void setSheet(QWidget* widget, const QString& sheet);
+    // The `@role` sheet setSheet() gave `widget`, for a sheet made from it;
+    // its own sheet as it is when it was given none.
+    static QString roleSheet(const QWidget* widget);
+    // One colour of a widget's own palette, taken from a role.
+    struct PaletteRole
+    {
+        QPalette::ColorRole slot;
+        ColourRole role;
+        QPalette::ColorGroup group = QPalette::All;
+    };
+    // Sets those colours of `widget`'s palette to their roles' colours in
+    // the look applied; a switch of the look sets them again in the new look.
+    static void setPaletteRoles(QWidget* widget, std::initializer_list<PaletteRole> roles);
     // The name a style sheet uses for `role`, without the `@`.
     static QString roleName(ColourRole role);
     // The look the colours are read from: dark or light.
     static bool darkLook();
+    // A colour of a printed page as its HTML writes it: "#RRGGBB".
+    static QString paper(PaperColour colour);
+    // `html` with each `@name` of a paper colour (as `@caption`, `@rule`)
+    // written as that colour; made before the page's own text goes in.
+    static QString onPaper(const QString& html);
 
     // `colour` seen through: 0 is clear, 255 solid.
     static QColor withAlpha(QRgb colour, int alpha)
@@ -108,7 +163,8 @@ struct LedgioTheme
         return seen;
     }
 
-    // The style sheets copied across screens, in the look applied.
+    // The style sheets copied across screens, their colours as `@role`
+    // names, for setSheet().
     // A rounded card named `objectName`, on the base colour with a thin border.
     static QString cardSheet(const QString& objectName, int radius = 14);
     // A round choice chip that fills with the brand colour when checked.
@@ -131,6 +187,7 @@ struct LedgioTheme
     static void apply(bool darkMode, const QString& language);
     // The ring of a tool button the keyboard is on, for a button whose own
     // style sheet sets its border: an own sheet outranks the theme's rule.
+    // Written with `@role` names, for setSheet().
     static QString toolButtonFocusRing();
 };
 

@@ -61,7 +61,7 @@ QImage roundedLogo(const QByteArray& bytes)
 }
 
 // The green of the invoice's heading row and serial.
-const QString kInvoiceGreen = DocumentHtml::colour(LedgioTheme::rgb(ColourRole::SuccessText));
+const QString kInvoiceGreen = LedgioTheme::paper(PaperColour::Success);
 
 struct StatusStyle
 {
@@ -73,11 +73,11 @@ struct StatusStyle
 StatusStyle styleOf(const QString& status)
 {
     if (status == QLatin1String("paid"))
-        return {QStringLiteral("status_paid"), kInvoiceGreen, DocumentHtml::colour(LedgioTheme::rgb(ColourRole::SuccessTint))};
+        return {QStringLiteral("status_paid"), kInvoiceGreen, LedgioTheme::paper(PaperColour::SuccessTint)};
     if (status == QLatin1String("partial"))
-        return {QStringLiteral("status_partial"), DocumentHtml::colour(LedgioTheme::rgb(ColourRole::WarningText)),
-                DocumentHtml::colour(LedgioTheme::rgb(ColourRole::WarningTint))};
-    return {QStringLiteral("status_debt"), DocumentHtml::colour(LedgioTheme::rgb(ColourRole::DangerText)), DocumentHtml::colour(LedgioTheme::rgb(ColourRole::DangerTint))};
+        return {QStringLiteral("status_partial"), LedgioTheme::paper(PaperColour::Warning),
+                LedgioTheme::paper(PaperColour::WarningTint)};
+    return {QStringLiteral("status_debt"), LedgioTheme::paper(PaperColour::Danger), LedgioTheme::paper(PaperColour::DangerTint)};
 }
 
 struct InvoiceInput
@@ -125,7 +125,7 @@ Writer::Page saleInvoicePage(const InvoiceInput& in)
         nameBlock += QStringLiteral("<div%1 style=\"font-size:11pt; font-weight:bold; color:%2\">%3</div>")
                          .arg(dir, kInvoiceGreen, text(in.texts.value(QStringLiteral("invoice_number")) + QStringLiteral(": ") + f.serial));
     html += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\">")
-            + doc.endsRow(nameBlock, QStringLiteral("<span style=\"font-size:11pt; color:#757575\">%1</span>").arg(text(f.date)))
+            + doc.endsRow(nameBlock, LedgioTheme::onPaper(QStringLiteral("<span style=\"font-size:11pt; color:@caption\">%1</span>")).arg(text(f.date)))
             + QStringLiteral("</table>");
 
     // 3. The lines.
@@ -158,7 +158,7 @@ Writer::Page saleInvoicePage(const InvoiceInput& in)
     QString totals = QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"%1\">").arg(Writer::px(3));
     totals += doc.endsRow(DocumentHtml::totalWord(label("total")), DocumentHtml::totalFigure(text(shownMoney(f.total, in.currency, in.language)), colour));
     totals += doc.endsRow(label("payment_status_label"),
-                          QStringLiteral("<span style=\"background-color:%1; color:#FFFFFF; font-size:11pt; font-weight:bold\">&nbsp;%2&nbsp;</span>")
+                          LedgioTheme::onPaper(QStringLiteral("<span style=\"background-color:%1; color:@onColour; font-size:11pt; font-weight:bold\">&nbsp;%2&nbsp;</span>"))
                               .arg(colour, text(in.texts.value(style.badgeKey))));
     totals += doc.endsRow(label("paid_amount"), text(shownMoney(f.paid, in.currency, in.language)));
     totals += doc.endsRow(label("remaining_amount"),
@@ -181,7 +181,7 @@ Writer::Page saleInvoicePage(const InvoiceInput& in)
             box += QStringLiteral("<div%1>%2</div>")
                        .arg(dir, text(in.texts.value(QStringLiteral("customer_phone_label")) + QStringLiteral(": "))
                                      + userText(f.customerPhone));
-        html += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"%1\" bgcolor=\"#EEEEEE\"><tr><td align=\"%2\">%3</td></tr></table>")
+        html += LedgioTheme::onPaper(QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"%1\" bgcolor=\"@shadeSoft\"><tr><td align=\"%2\">%3</td></tr></table>"))
                     .arg(QString::number(Writer::px(8)), doc.start(), box);
     }
     html += DocumentHtml::close();

@@ -21,8 +21,8 @@ const QString kRule = QString(13, QChar(0x2500));
 
 // The colours of the printed order: purple for the order itself, the status
 // colours for its badges, each on its pale ground.
-const QString kOrderColour = DocumentHtml::colour(LedgioTheme::rgb(ColourRole::Accent));
-const QString kOrderGround = DocumentHtml::colour(LedgioTheme::rgb(ColourRole::AccentTint));
+const QString kOrderColour = LedgioTheme::paper(PaperColour::Purchase);
+const QString kOrderGround = LedgioTheme::paper(PaperColour::PurchaseTint);
 
 struct BadgeColours
 {
@@ -30,9 +30,9 @@ struct BadgeColours
     QString ground;
 };
 
-BadgeColours badgeColours(QRgb colour, QRgb ground)
+BadgeColours badgeColours(PaperColour colour, PaperColour ground)
 {
-    return {DocumentHtml::colour(colour), DocumentHtml::colour(ground)};
+    return {LedgioTheme::paper(colour), LedgioTheme::paper(ground)};
 }
 
 struct PdfLine
@@ -80,8 +80,8 @@ Writer::Page purchasePage(const PdfInput& in)
     html += doc.open();
 
     // Title and status.
-    const QString status = in.received ? badge(in.texts.value(QStringLiteral("purchase_received")), badgeColours(LedgioTheme::rgb(ColourRole::SuccessText), LedgioTheme::rgb(ColourRole::SuccessTint)))
-                                       : badge(in.texts.value(QStringLiteral("purchase_pending")), badgeColours(LedgioTheme::rgb(ColourRole::WarningText), LedgioTheme::rgb(ColourRole::WarningTint)));
+    const QString status = in.received ? badge(in.texts.value(QStringLiteral("purchase_received")), badgeColours(PaperColour::Success, PaperColour::SuccessTint))
+                                       : badge(in.texts.value(QStringLiteral("purchase_pending")), badgeColours(PaperColour::Warning, PaperColour::WarningTint));
     html += doc.endsTable(QStringLiteral("<span style=\"font-size:22pt; font-weight:bold\">%1</span>").arg(label("purchase_order")),
                           status);
     html += doc.greyParagraph(in.date.isEmpty() ? QStringLiteral("&nbsp;") : doc.text(in.date));
@@ -90,11 +90,11 @@ Writer::Page purchasePage(const PdfInput& in)
     html += DocumentHtml::space(8);
 
     // Supplier and payment.
-    const QString supplier = QStringLiteral("<div%1 style=\"font-size:10pt; color:#757575\">%2</div>"
-                                            "<div%1 style=\"font-size:14pt; font-weight:bold\">%3</div>")
+    const QString supplier = LedgioTheme::onPaper(QStringLiteral("<div%1 style=\"font-size:10pt; color:@caption\">%2</div>"
+                                            "<div%1 style=\"font-size:14pt; font-weight:bold\">%3</div>"))
                                  .arg(dir, label("purchases.supplier"), doc.userText(in.supplier));
-    const QString payment = in.onCredit ? badge(in.texts.value(QStringLiteral("on_credit")), badgeColours(LedgioTheme::rgb(ColourRole::DangerText), LedgioTheme::rgb(ColourRole::DangerTint)))
-                                        : badge(in.texts.value(QStringLiteral("on_cash")), badgeColours(LedgioTheme::rgb(ColourRole::SuccessText), LedgioTheme::rgb(ColourRole::SuccessTint)));
+    const QString payment = in.onCredit ? badge(in.texts.value(QStringLiteral("on_credit")), badgeColours(PaperColour::Danger, PaperColour::DangerTint))
+                                        : badge(in.texts.value(QStringLiteral("on_cash")), badgeColours(PaperColour::Success, PaperColour::SuccessTint));
     html += doc.endsTable(supplier, payment);
     html += DocumentHtml::space(12);
 

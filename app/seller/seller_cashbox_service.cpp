@@ -15,11 +15,7 @@ namespace ledgio {
 
 namespace {
 
-
 const QString kSessions = QStringLiteral("sessions");
-
-// How many times a change starts again when a pull changed the list meanwhile.
-constexpr int kAttempts = 3;
 
 LocalDb& storeOf(const QString& dbName)
 {
@@ -50,13 +46,14 @@ QCoro::Task<std::unique_ptr<SessionLists>> tryRead(QString dbName)
 }
 
 template <typename T = void>
-ServiceOutcome<T> refused(const char* reason)
+ServiceOutcome<T> refused(const char* reason, QString detail = {})
 {
     const std::string_view why(reason);
-    const ServiceFailure failure = why == CashboxRefusal::kUnreadable    ? ServiceFailure::Unreadable
-                                   : why == CashboxRefusal::kStoreFailed ? ServiceFailure::StoreFailed
-                                                                         : ServiceFailure::Refused;
-    return ServiceOutcome<T>::failed(failure, QString::fromLatin1(reason));
+    const ServiceFailure failure = why == CashboxRefusal::kUnreadable         ? ServiceFailure::Unreadable
+                                   : why == CashboxRefusal::kChangedElsewhere ? ServiceFailure::ChangedElsewhere
+                                   : why == CashboxRefusal::kStoreFailed      ? ServiceFailure::StoreFailed
+                                                                              : ServiceFailure::Refused;
+    return ServiceOutcome<T>::failed(failure, QString::fromLatin1(reason), std::move(detail));
 }
 
 // The sessions of a readable list; nothing when the list or a session in it
@@ -75,17 +72,17 @@ std::optional<std::vector<SellerCashSession>> sessionsOf(const SessionLists& lis
     return sessions;
 }
 
-// The reason a save wrote nothing: "" when it wrote, none when a pull
-// changed the list meanwhile and the change may start again.
-std::optional<const char*> refusalOfSave(const ListsSaveOutcome& outcome)
+// What the one save of a change answers: done, or the refusal its failure
+// names, with the store's detail. A save that failed wrote nothing.
+ServiceOutcome<> outcomeOf(const ListsSaveOutcome& save)
 {
-    if (!outcome.refused.isEmpty())
-        return CashboxRefusal::kUnreadable;
-    if (!outcome.failedKey.isEmpty())
-        return CashboxRefusal::kStoreFailed;
-    if (!outcome.outdated.isEmpty())
-        return std::nullopt;
-    return "";
+    const ServiceOutcome<> written = outcomeOfSave(save);
+    if (written.ok())
+        return written;
+    const char* reason = written.failure == ServiceFailure::Unreadable         ? CashboxRefusal::kUnreadable
+                         : written.failure == ServiceFailure::ChangedElsewhere ? CashboxRefusal::kChangedElsewhere
+                                                                               : CashboxRefusal::kStoreFailed;
+    return refused(reason, written.detail);
 }
 
 }  // namespace
@@ -120,64 +117,50 @@ QCoro::Task<ServiceOutcome<std::optional<SellerCashSession>>> SellerCashboxServi
 QCoro::Task<ServiceOutcome<SellerCashSession>> SellerCashboxService::open(QString sellerId, QString sellerName,
                                                                           double openingFloat)
 {
-    using Outcome = ServiceOutcome<SellerCashSession>;
     if (!SellerRecords::validAmount(openingFloat))
         co_return refused<SellerCashSession>(CashboxRefusal::kInvalidAmount);
-    const QString dbName = m_dbName;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const auto lists = co_await tryRead(dbName);
-        if (!lists)
-            co_return refused<SellerCashSession>(CashboxRefusal::kStoreFailed);
-        const auto sessions = sessionsOf(*lists);
-        if (!sessions)
-            co_return refused<SellerCashSession>(CashboxRefusal::kUnreadable);
-        for (const SellerCashSession& session : *sessions) {
-            if (session.sellerId == sellerId && session.isOpen())
-                co_return refused<SellerCashSession>(CashboxRefusal::kAlreadyOpen);
-        }
-        SellerCashSession session;
-        const DateTime now = Clock::now();
-        session.id = toQString(Audit::newMicrosId(now));
-        session.sellerId = sellerId;
-        session.sellerName = sellerName;
-        session.openedAt = now;
-        session.openingFloat = openingFloat;
-        RecordList& list = lists->edit();
-        list.insert(list.begin(), session.toJson());
-        const auto refusal = refusalOfSave(co_await lists->save({kSessions}));
-        if (refusal && **refusal)
-            co_return refused<SellerCashSession>(*refusal);
-        if (refusal)
-            co_return Outcome::done(std::move(session));
+    const auto lists = co_await tryRead(m_dbName);
+    if (!lists)
+        co_return refused<SellerCashSession>(CashboxRefusal::kStoreFailed);
+    const auto sessions = sessionsOf(*lists);
+    if (!sessions)
+        co_return refused<SellerCashSession>(CashboxRefusal::kUnreadable);
+    for (const SellerCashSession& session : *sessions) {
+        if (session.sellerId == sellerId && session.isOpen())
+            co_return refused<SellerCashSession>(CashboxRefusal::kAlreadyOpen);
     }
-    co_return refused<SellerCashSession>(CashboxRefusal::kStoreFailed);
+    SellerCashSession session;
+    const DateTime now = Clock::now();
+    session.id = toQString(Audit::newMicrosId(now));
+    session.sellerId = std::move(sellerId);
+    session.sellerName = std::move(sellerName);
+    session.openedAt = now;
+    session.openingFloat = openingFloat;
+    RecordList& list = lists->edit();
+    list.insert(list.begin(), session.toJson());
+    const ServiceOutcome<> written = outcomeOf(co_await lists->save({kSessions}));
+    if (!written.ok())
+        co_return ServiceOutcome<SellerCashSession>::failedAs(written);
+    co_return ServiceOutcome<SellerCashSession>::done(std::move(session));
 }
 
 QCoro::Task<ServiceOutcome<>> SellerCashboxService::close(QString sessionId, double cardTotal, double cashTotal,
                                                           double debtTotal)
 {
-    const QString dbName = m_dbName;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const auto lists = co_await tryRead(dbName);
-        if (!lists)
-            co_return refused(CashboxRefusal::kStoreFailed);
-        const auto sessions = sessionsOf(*lists);
-        if (!sessions)
-            co_return refused(CashboxRefusal::kUnreadable);
-        const auto found = std::find_if(sessions->begin(), sessions->end(),
-                                        [&sessionId](const SellerCashSession& s) { return s.id == sessionId; });
-        if (found == sessions->end())
-            co_return ServiceOutcome<>::done();
-        RecordList& list = lists->edit();
-        list[static_cast<std::size_t>(found - sessions->begin())] =
-                found->copyWith(Clock::now(), cardTotal, cashTotal, debtTotal).toJson();
-        const auto refusal = refusalOfSave(co_await lists->save({kSessions}));
-        if (refusal && **refusal)
-            co_return refused(*refusal);
-        if (refusal)
-            co_return ServiceOutcome<>::done();
-    }
-    co_return refused(CashboxRefusal::kStoreFailed);
+    const auto lists = co_await tryRead(m_dbName);
+    if (!lists)
+        co_return refused(CashboxRefusal::kStoreFailed);
+    const auto sessions = sessionsOf(*lists);
+    if (!sessions)
+        co_return refused(CashboxRefusal::kUnreadable);
+    const auto found = std::find_if(sessions->begin(), sessions->end(),
+                                    [&sessionId](const SellerCashSession& s) { return s.id == sessionId; });
+    if (found == sessions->end())
+        co_return ServiceOutcome<>::done();
+    RecordList& list = lists->edit();
+    list[static_cast<std::size_t>(found - sessions->begin())] =
+            found->copyWith(Clock::now(), cardTotal, cashTotal, debtTotal).toJson();
+    co_return outcomeOf(co_await lists->save({kSessions}));
 }
 
 }  // namespace ledgio

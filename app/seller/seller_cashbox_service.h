@@ -20,16 +20,20 @@ inline constexpr char kAlreadyOpen[] = "already_open";
 inline constexpr char kUnreadable[] = "unreadable";
 // The float is negative, not finite or beyond the number limit.
 inline constexpr char kInvalidAmount[] = "invalid_amount";
-// The store failed, or the sessions changed elsewhere again and again.
+// The sessions changed elsewhere since they were read, in a way the write
+// cannot join.
+inline constexpr char kChangedElsewhere[] = "changed_elsewhere";
+// The store failed to read or write.
 inline constexpr char kStoreFailed[] = "store_failed";
 }  // namespace CashboxRefusal
 
 // The sellers' cashbox sessions, one list "seller_cash_sessions" (newest
 // first) in the store of the data source: the main store for "ledgio",
 // the named store otherwise. Every call reads the list afresh; a change
-// writes it in one store transaction and answers its outcome. A read
-// answers its outcome too: what it read, or kStoreFailed when the store
-// failed.
+// reads it once and writes it once, in one store transaction (a session a
+// pull wrote meanwhile is joined by the write, as a sale's list is), and
+// answers its outcome. A read answers its outcome too: what it read, or
+// kStoreFailed when the store failed.
 class SellerCashboxService
 {
 public:

@@ -122,7 +122,7 @@ AboutScreen::AboutScreen(AppState& state, QWidget* parent)
     auto* logo = new QLabel(content);
     logo->setFixedSize(84, 84);
     logo->setAlignment(Qt::AlignCenter);
-    logo->setStyleSheet(LedgioTheme::sheet(QStringLiteral("background: @primary; border-radius: 20px;")));
+    LedgioTheme::setSheet(logo, QStringLiteral("background: @primary; border-radius: 20px;"));
     logo->setPixmap(GlyphIcon::make(QStringLiteral("👛"), Qt::white).pixmap(48, 48));
     column->addWidget(logo, 0, Qt::AlignHCenter);
     auto* name = plainLabel(LedgioLocalizations::t(lang, QStringLiteral("about.app_name")), content);

@@ -43,11 +43,11 @@ QPushButton* BrandBackground::continueButton(QWidget* parent)
     auto* button = new QPushButton(parent);
     button->setObjectName(QStringLiteral("continueButton"));
     button->setFixedSize(320, 52);
-    button->setStyleSheet(LedgioTheme::sheet(QStringLiteral(
+    LedgioTheme::setSheet(button, QStringLiteral(
         "QPushButton#continueButton { background: white; color: @primary; border: none; border-radius: 14px;"
         " font-size: 15pt; font-weight: bold; }"
         "QPushButton#continueButton:focus { border: 2px solid @primarySoft; }"
-        "QPushButton#continueButton:disabled { background: rgba(255,255,255,0.45); color: @muted; }")));
+        "QPushButton#continueButton:disabled { background: rgba(255,255,255,0.45); color: @muted; }"));
     return button;
 }
 
@@ -55,7 +55,7 @@ QWidget* BrandBackground::whiteCardContent(const QString& name)
 {
     auto* content = new QWidget;
     content->setObjectName(name);
-    content->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QWidget#%1 { background: @card; }").arg(name)));
+    LedgioTheme::setSheet(content, QStringLiteral("QWidget#%1 { background: @card; }").arg(name));
     return content;
 }
 
@@ -66,7 +66,7 @@ QScrollArea* BrandBackground::whiteCard(const QString& name, QWidget* content, Q
     scroll->setFixedWidth(480);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QScrollArea#%1 { background: @card; border-radius: 20px; }").arg(name)));
+    LedgioTheme::setSheet(scroll, QStringLiteral("QScrollArea#%1 { background: @card; border-radius: 20px; }").arg(name));
     scroll->setWidget(content);
     return scroll;
 }

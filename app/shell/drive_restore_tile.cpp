@@ -110,7 +110,7 @@ QCoro::Task<bool> DriveRestoreTile::confirm(QWidget* context, QString language)
     cancel->setObjectName(QStringLiteral("cancelButton"));
     auto* yes = new QPushButton(LedgioLocalizations::t(language, QStringLiteral("restore_confirm_yes")), dialog);
     yes->setObjectName(QStringLiteral("confirmButton"));
-    yes->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; padding: 6px 16px; }").arg(LedgioTheme::colour(ColourRole::Danger).name()));
+    LedgioTheme::setSheet(yes, QStringLiteral("QPushButton { background: @danger; color: white; padding: 6px 16px; }"));
     row->addWidget(cancel);
     row->addWidget(yes);
     layout->addLayout(row);

@@ -277,7 +277,7 @@ void HomeScreen::rebuildSidebar()
         auto* line = new QFrame(this);
         line->setObjectName(QStringLiteral("sidebarDivider"));
         line->setFixedWidth(1);
-        line->setStyleSheet(LedgioTheme::sheet(QStringLiteral("background: @rule; border: none;")));
+        LedgioTheme::setSheet(line, QStringLiteral("background: @rule; border: none;"));
         m_row->addWidget(line);
     }
     m_sidebar = sidebar;

@@ -35,8 +35,7 @@ QWidget* errorPanel(const QString& message, QWidget* parent)
     panel->setWordWrap(true);
     panel->setAlignment(Qt::AlignTop | Qt::AlignLeading);
     panel->setContentsMargins(16, 16, 16, 16);
-    panel->setStyleSheet(QStringLiteral("QLabel#errorPanel { background: %1; color: %2; font-size: 12pt; }")
-                             .arg(LedgioTheme::colour(ColourRole::ErrorPanel).name(), LedgioTheme::colour(ColourRole::ErrorPanelText).name()));
+    LedgioTheme::setSheet(panel, QStringLiteral("QLabel#errorPanel { background: @errorPanel; color: @errorPanelText; font-size: 12pt; }"));
     return panel;
 }
 

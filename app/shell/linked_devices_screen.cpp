@@ -246,9 +246,8 @@ QWidget* LinkedDevicesScreen::deviceCard(const Json& device)
     card->setProperty("deviceId", id);
     card->setFrameShape(QFrame::StyledPanel);
     if (mine)
-        card->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QFrame#thisDeviceCard { background: %1; border: 1px solid @primary; "
-                                           "border-radius: 8px; }")
-                                .arg(QStringLiteral("@primaryTint"))));
+        LedgioTheme::setSheet(card, QStringLiteral("QFrame#thisDeviceCard { background: @primaryTint; border: 1px solid @primary; "
+                                           "border-radius: 8px; }"));
     auto* layout = new QHBoxLayout(card);
     layout->setContentsMargins(12, 10, 12, 10);
 
@@ -272,7 +271,7 @@ QWidget* LinkedDevicesScreen::deviceCard(const Json& device)
     if (mine) {
         auto* badge = plainLabel(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.this_device")), card);
         badge->setObjectName(QStringLiteral("thisDeviceBadge"));
-        badge->setStyleSheet(LedgioTheme::sheet(QStringLiteral("background: @primary; color: white; border-radius: 6px; padding: 1px 6px;")));
+        LedgioTheme::setSheet(badge, QStringLiteral("background: @primary; color: white; border-radius: 6px; padding: 1px 6px;"));
         first->addWidget(badge);
     }
     lines->addLayout(first);
@@ -330,7 +329,7 @@ QCoro::Task<> LinkedDevicesScreen::confirmRemove(QString deviceId, bool isThisDe
     cancel->setObjectName(QStringLiteral("cancelButton"));
     auto* ok = new QPushButton(LedgioLocalizations::t(m_state.language(), QStringLiteral("devices.remove_ok")), dialog);
     ok->setObjectName(QStringLiteral("confirmButton"));
-    ok->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; padding: 6px 16px; }").arg(LedgioTheme::colour(ColourRole::Danger).name()));
+    LedgioTheme::setSheet(ok, QStringLiteral("QPushButton { background: @danger; color: white; padding: 6px 16px; }"));
     row->addWidget(cancel);
     row->addWidget(ok);
     layout->addLayout(row);

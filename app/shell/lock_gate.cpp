@@ -57,9 +57,9 @@ QWidget* LockGate::buildLockScreen()
     page->setObjectName(QStringLiteral("lockScreen"));
     page->setAutoFillBackground(true);
     QPalette colours = page->palette();
-    colours.setColor(QPalette::Window, LedgioTheme::colour(ColourRole::Primary));
     colours.setColor(QPalette::WindowText, Qt::white);
     page->setPalette(colours);
+    LedgioTheme::setPaletteRoles(page, {{QPalette::Window, ColourRole::Primary}});
     auto* column = new QVBoxLayout(page);
     column->addStretch();
     auto* lock = new QLabel(page);
@@ -80,9 +80,9 @@ QWidget* LockGate::buildLockScreen()
     m_unlock->setObjectName(QStringLiteral("lockUnlock"));
     m_unlock->setIcon(GlyphIcon::make(QStringLiteral("🖐️"), LedgioTheme::colour(ColourRole::Primary)));
     m_unlock->setCursor(Qt::PointingHandCursor);
-    m_unlock->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton#lockUnlock { background: white; color: @primaryDark; padding: 10px 28px;"
+    LedgioTheme::setSheet(m_unlock, QStringLiteral("QPushButton#lockUnlock { background: white; color: @primaryDark; padding: 10px 28px;"
                                            " border-radius: 10px; }"
-                                           "QPushButton#lockUnlock:disabled { background: @primaryTint; color: @primarySoft; }")));
+                                           "QPushButton#lockUnlock:disabled { background: @primaryTint; color: @primarySoft; }"));
     connect(m_unlock, &QPushButton::clicked, this, [this] { authenticate(); });
     column->addWidget(m_unlock, 0, Qt::AlignHCenter);
     m_busy = new QProgressBar(page);

@@ -193,8 +193,8 @@ QWidget* LoginScreen::buildBrandPanel()
 {
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("brandPanel"));
-    panel->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QFrame#brandPanel { background: @primaryDark; }"
-                                        "QFrame#brandPanel QLabel { color: white; }")));
+    LedgioTheme::setSheet(panel, QStringLiteral("QFrame#brandPanel { background: @primaryDark; }"
+                                        "QFrame#brandPanel QLabel { color: white; }"));
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(48, 48, 48, 48);
     layout->setSpacing(16);

@@ -129,7 +129,7 @@ NotificationsScreen::NotificationsScreen(AppState& state, QString category, QWid
     // when asked to; the style sheet also turns the palette's fill off, so
     // without this the panel's body would show what lies behind it.
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(LedgioTheme::sheet(QStringLiteral("QWidget#NotificationsScreen { background: @card; }")));
+    LedgioTheme::setSheet(this, QStringLiteral("QWidget#NotificationsScreen { background: @card; }"));
     m_model = new NotificationListModel(m_language, this);
 
     auto* column = new QVBoxLayout(this);
@@ -140,9 +140,7 @@ NotificationsScreen::NotificationsScreen(AppState& state, QString category, QWid
     // around its title and "Clear all".
     auto* header = new QWidget(this);
     header->setObjectName(QStringLiteral("notificationsHeader"));
-    QPalette headerPalette = header->palette();
-    headerPalette.setColor(QPalette::Window, LedgioTheme::colour(ColourRole::Card));
-    header->setPalette(headerPalette);
+    LedgioTheme::setPaletteRoles(header, {{QPalette::Window, ColourRole::Card}});
     header->setAutoFillBackground(true);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(20, 18, 12, 14);
@@ -152,12 +150,12 @@ NotificationsScreen::NotificationsScreen(AppState& state, QString category, QWid
     big.setPointSize(15);
     big.setBold(true);
     title->setFont(big);
-    title->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @text;")));
+    LedgioTheme::setSheet(title, QStringLiteral("color: @text;"));
     headerRow->addWidget(title, 1);
     m_clearAll = new QPushButton(LedgioLocalizations::t(m_language, QStringLiteral("notifications.clearAll")), header);
     m_clearAll->setObjectName(QStringLiteral("clearAll"));
     m_clearAll->setCursor(Qt::PointingHandCursor);
-    m_clearAll->setStyleSheet(QStringLiteral("QPushButton#clearAll { background: transparent; color: %1; padding: 4px 8px; }").arg(LedgioTheme::colour(ColourRole::DangerText).name()));
+    LedgioTheme::setSheet(m_clearAll, QStringLiteral("QPushButton#clearAll { background: transparent; color: @dangerText; padding: 4px 8px; }"));
     m_clearAll->hide();
     connect(m_clearAll, &QPushButton::clicked, this, [this] { clearAll(); });
     headerRow->addWidget(m_clearAll);
@@ -190,7 +188,7 @@ NotificationsScreen::NotificationsScreen(AppState& state, QString category, QWid
     emptyDesc->setObjectName(QStringLiteral("emptyDesc"));
     emptyDesc->setWordWrap(true);
     emptyDesc->setAlignment(Qt::AlignCenter);
-    emptyDesc->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @mutedText;")));
+    LedgioTheme::setSheet(emptyDesc, QStringLiteral("color: @mutedText;"));
     emptyLayout->addWidget(emptyDesc);
     emptyLayout->addStretch();
     m_body->addWidget(empty);
@@ -269,10 +267,10 @@ QCoro::Task<bool> NotificationsScreen::clearAll()
         auto* cancel =
                 new QPushButton(LedgioLocalizations::t(language, QStringLiteral("notifications.cancel")), content);
         cancel->setObjectName(QStringLiteral("confirmCancel"));
-        cancel->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { background: transparent; color: @inkSoft; }")));
+        LedgioTheme::setSheet(cancel, QStringLiteral("QPushButton { background: transparent; color: @inkSoft; }"));
         auto* yes = new QPushButton(LedgioLocalizations::t(language, QStringLiteral("notifications.yes")), content);
         yes->setObjectName(QStringLiteral("confirmYes"));
-        yes->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }").arg(LedgioTheme::colour(ColourRole::Danger).name()));
+        LedgioTheme::setSheet(yes, QStringLiteral("QPushButton { background: @danger; color: white; }"));
         QObject::connect(cancel, &QPushButton::clicked, content, [content] { Navigator::closeRoute(content, QVariant(false)); });
         QObject::connect(yes, &QPushButton::clicked, content, [content] { Navigator::closeRoute(content, QVariant(true)); });
         buttons->addWidget(cancel);

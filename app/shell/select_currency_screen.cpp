@@ -46,7 +46,7 @@ SelectCurrencyScreen::SelectCurrencyScreen(AppState& state, QWidget* parent)
     auto* card = new QFrame(background);
     card->setObjectName(QStringLiteral("currencyCard"));
     card->setMaximumWidth(520);
-    card->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QFrame#currencyCard { background: @card; border-radius: 20px; }")));
+    LedgioTheme::setSheet(card, QStringLiteral("QFrame#currencyCard { background: @card; border-radius: 20px; }"));
     auto* cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(24, 22, 24, 22);
     cardColumn->setSpacing(8);
@@ -56,10 +56,10 @@ SelectCurrencyScreen::SelectCurrencyScreen(AppState& state, QWidget* parent)
     titleFont.setPointSize(17);
     titleFont.setBold(true);
     m_title->setFont(titleFont);
-    m_title->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @text;")));
+    LedgioTheme::setSheet(m_title, QStringLiteral("color: @text;"));
     m_subtitle = plainLabel(QString(), card, QStringLiteral("subtitle"));
     m_subtitle->setAlignment(Qt::AlignCenter);
-    m_subtitle->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @mutedText;")));
+    LedgioTheme::setSheet(m_subtitle, QStringLiteral("color: @mutedText;"));
     cardColumn->addWidget(m_title);
     cardColumn->addWidget(m_subtitle);
 
@@ -69,7 +69,7 @@ SelectCurrencyScreen::SelectCurrencyScreen(AppState& state, QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     auto* list = new QWidget;
     list->setObjectName(QStringLiteral("listBody"));
-    list->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QWidget#listBody { background: @card; }")));
+    LedgioTheme::setSheet(list, QStringLiteral("QWidget#listBody { background: @card; }"));
     auto* listColumn = new QVBoxLayout(list);
     listColumn->setContentsMargins(2, 2, 2, 2);
     listColumn->setSpacing(8);

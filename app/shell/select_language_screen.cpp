@@ -124,7 +124,7 @@ SelectLanguageScreen::SelectLanguageScreen(AppState& state, QWidget* parent)
     titleFont.setPointSize(17);
     titleFont.setBold(true);
     title->setFont(titleFont);
-    title->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @text;")));
+    LedgioTheme::setSheet(title, QStringLiteral("color: @text;"));
     cardColumn->addWidget(title);
     cardColumn->addSpacing(8);
     for (const auto& language : FirstRunOptions::languages()) {

@@ -57,7 +57,7 @@ SellerAccountDialog::SellerAccountDialog(QString language, bool editing, const Q
             new ChoiceButton(LedgioLocalizations::t(m_language, QStringLiteral("staff.role_supervisor")), this);
     supervisor->setObjectName(QStringLiteral("roleSupervisor"));
     for (ChoiceButton* chip : {seller, supervisor}) {
-        chip->setStyleSheet(chipStyle);
+        LedgioTheme::setSheet(chip, chipStyle);
         group->addButton(chip);
         chips->addWidget(chip, 1);
     }
@@ -68,7 +68,7 @@ SellerAccountDialog::SellerAccountDialog(QString language, bool editing, const Q
     m_roleHint = plainLabel(QString(), this);
     m_roleHint->setObjectName(QStringLiteral("roleHint"));
     m_roleHint->setWordWrap(true);
-    m_roleHint->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @mutedText;")));
+    LedgioTheme::setSheet(m_roleHint, QStringLiteral("color: @mutedText;"));
     layout->addWidget(m_roleHint);
     // Chosen by a click, a key or a screen reader's toggle alike.
     connect(seller, &QPushButton::toggled, this, [this](bool on) {
@@ -113,7 +113,7 @@ SellerAccountDialog::SellerAccountDialog(QString language, bool editing, const Q
 
     m_error = plainLabel(LedgioLocalizations::t(m_language, QStringLiteral("staff.empty")), this);
     m_error->setObjectName(QStringLiteral("error"));
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::Danger).name()));
+    LedgioTheme::setSheet(m_error, QStringLiteral("color: @danger;"));
     m_error->setWordWrap(true);
     m_error->hide();
     layout->addWidget(m_error);

@@ -131,7 +131,7 @@ ChoiceButton* switchRow(const QString& title, const QString& subtitle, QWidget* 
     column->setContentsMargins(0, 0, 0, subtitle.isEmpty() ? 0 : 8);
     column->setSpacing(0);
     auto* box = new ChoiceButton(title, row, ChoiceButton::Kind::Switch);
-    box->setStyleSheet(box->styleSheet()
+    LedgioTheme::setSheet(box, LedgioTheme::roleSheet(box)
                        + QStringLiteral("QPushButton { padding: 10px 16px %1px 16px; }").arg(subtitle.isEmpty() ? 10 : 2));
     // As wide as its mark and title, where a click turns it.
     column->addWidget(box, 0, Qt::AlignLeading);
@@ -142,7 +142,7 @@ ChoiceButton* switchRow(const QString& title, const QString& subtitle, QWidget* 
         // Under the title, past the switch's track.
         const int indent = 16 + box->iconSize().width() + 6;
         note->setContentsMargins(indent, 0, 16, 0);
-        note->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::MutedText).name()));
+        LedgioTheme::setSheet(note, QStringLiteral("color: @mutedText;"));
         column->addWidget(note);
     }
     rows->addWidget(row);
@@ -511,7 +511,7 @@ QFrame* SettingsScreen::addDivider()
 {
     auto* line = new QFrame(m_list->parentWidget());
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @border;")));
+    LedgioTheme::setSheet(line, QStringLiteral("color: @border;"));
     m_list->addWidget(line);
     return line;
 }
@@ -687,7 +687,7 @@ QCoro::Task<> SettingsScreen::showPhotoSheet()
             rows.append({QStringLiteral("remove"), QStringLiteral("🗑  ") + remove, QString(), false});
         auto* content = choiceList(sheet, QString(), rows);
         if (auto* removeRow = content->findChild<QPushButton*>(QStringLiteral("choice_remove")))
-            removeRow->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px; color: %1; }").arg(LedgioTheme::colour(ColourRole::Danger).name()));
+            LedgioTheme::setSheet(removeRow, QStringLiteral("QPushButton { text-align: left; padding: 8px; color: @danger; }"));
         return content;
     });
     if (!self || !chosen)
@@ -778,7 +778,7 @@ QCoro::Task<> SettingsScreen::logout()
                 new QPushButton(LedgioLocalizations::t(m_state.language(), QStringLiteral("logout_anyway")), failed);
         anyway->setObjectName(QStringLiteral("logoutAnyway"));
         anyway->setFlat(true);
-        anyway->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::Danger).name()));
+        LedgioTheme::setSheet(anyway, QStringLiteral("color: @danger;"));
         auto* retry = new QPushButton(LedgioLocalizations::t(m_state.language(), QStringLiteral("retry_sync")), failed);
         retry->setObjectName(QStringLiteral("retrySync"));
         retry->setDefault(true);

@@ -72,7 +72,7 @@ UpdateDialog::UpdateDialog(const QString& language, const QString& version, bool
     if (forced) {
         auto* required = new QLabel(LedgioLocalizations::t(language, part, QStringLiteral("forced")), this);
         required->setObjectName(QStringLiteral("updateForced"));
-        required->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; font-size: 9pt;").arg(LedgioTheme::colour(ColourRole::Danger).name()));
+        LedgioTheme::setSheet(required, QStringLiteral("color: @danger; font-weight: bold; font-size: 9pt;"));
         layout->addWidget(required);
     }
 

@@ -40,8 +40,8 @@ QFrame* card(const char* name, const QString& background = QStringLiteral("@card
 {
     auto* frame = new QFrame;
     frame->setObjectName(QString::fromLatin1(name));
-    frame->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid @border; border-radius: 12px; }")
-                             .arg(QString::fromLatin1(name), background)));
+    LedgioTheme::setSheet(frame, QStringLiteral("QFrame#%1 { background: %2; border: 1px solid @border; border-radius: 12px; }")
+                             .arg(QString::fromLatin1(name), background));
     return frame;
 }
 
@@ -51,16 +51,16 @@ QLabel* avatar(const QString& letter, const QString& color, QWidget* parent)
     label->setObjectName(QStringLiteral("avatar"));
     label->setAlignment(Qt::AlignCenter);
     label->setFixedSize(44, 44);
-    label->setStyleSheet(LedgioTheme::sheet(QStringLiteral("background: %1; color: white; border-radius: 22px; font-weight: bold;"
+    LedgioTheme::setSheet(label, QStringLiteral("background: %1; color: white; border-radius: 22px; font-weight: bold;"
                                         " font-size: 18px;")
-                             .arg(color)));
+                             .arg(color));
     return label;
 }
 
 QLabel* greyLabel(const QString& text, QWidget* parent)
 {
     auto* label = plainLabel(text, parent);
-    label->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @mutedText;")));
+    LedgioTheme::setSheet(label, QStringLiteral("color: @mutedText;"));
     label->setWordWrap(true);
     return label;
 }
@@ -145,8 +145,8 @@ UserManagementScreen::UserManagementScreen(AppState& state, QWidget* parent)
                             LedgioLocalizations::t(m_language, QStringLiteral("staff.add")), this);
     m_add->setObjectName(QStringLiteral("addSeller"));
     m_add->setMinimumHeight(44);
-    m_add->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { background: @primary; color: white; border-radius: 22px;"
-                                        " padding: 8px 28px; font-weight: bold; }")));
+    LedgioTheme::setSheet(m_add, QStringLiteral("QPushButton { background: @primary; color: white; border-radius: 22px;"
+                                        " padding: 8px 28px; font-weight: bold; }"));
     connect(m_add, &QPushButton::clicked, this, [this] { addSeller(); });
     placeAddButton();
 

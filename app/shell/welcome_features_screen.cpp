@@ -42,7 +42,7 @@ QLabel* darkText(const QString& text, int pointSize, bool bold, const QString& c
     font.setPointSize(pointSize);
     font.setBold(bold);
     label->setFont(font);
-    label->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: %1; background: transparent;").arg(color)));
+    LedgioTheme::setSheet(label, QStringLiteral("color: %1; background: transparent;").arg(color));
     return label;
 }
 
@@ -108,7 +108,7 @@ WelcomeFeaturesScreen::WelcomeFeaturesScreen(AppState& state, QWidget* parent)
         QFont iconFont = icon->font();
         iconFont.setPointSize(18);
         icon->setFont(iconFont);
-        icon->setStyleSheet(LedgioTheme::sheet(QStringLiteral("background: @primaryTint; border-radius: 12px;")));
+        LedgioTheme::setSheet(icon, QStringLiteral("background: @primaryTint; border-radius: 12px;"));
         row->addWidget(icon, 0, Qt::AlignTop);
         auto* textColumn = new QVBoxLayout;
         textColumn->setSpacing(2);

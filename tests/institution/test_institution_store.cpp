@@ -32,6 +32,14 @@ void store(const char* key, const char* text, LocalDb& db = institution())
     await(db.setString(key, text));
 }
 
+// The header as the institution's frame reads it.
+Record orgInfoAsRead()
+{
+    InstitutionLists lists;
+    await(lists.load());
+    return lists.orgInfo().toMap();
+}
+
 }  // namespace
 
 class InstitutionStoreTest : public QObject
@@ -75,12 +83,13 @@ private Q_SLOTS:
     {
         store("inst_expenses", R"([{"title":"Rent"}])", LocalDb::instance());
         store("expenses", "{bad");
-        QVERIFY(await(InstitutionDataManager::loadExpenses()).empty());
+        InstitutionLists lists;
+        await(lists.load());
+        QVERIFY(lists.expenses.empty());
+        QCOMPARE(lists.unreadableLists(), QStringList{"expenses"});
         QCOMPARE(stored("expenses"), QStringLiteral("{bad"));
         QCOMPARE(stored("inst_expenses", LocalDb::instance()), QStringLiteral(R"([{"title":"Rent"}])"));
         // Nor does a save of the frame's lists replace it.
-        InstitutionLists lists;
-        await(lists.load());
         QSignalSpy saved(&lists, &InstitutionLists::changesSaved);
         Record expense = Json::object();
         expense["title"] = "New";
@@ -127,9 +136,9 @@ private Q_SLOTS:
 
     void theHeaderReadsAsTextsAndIsWrittenWhole()
     {
-        QVERIFY(await(InstitutionDataManager::loadOrgInfo()).empty());
+        QVERIFY(orgInfoAsRead().empty());
         store("org_info", R"({"name":"Acme","nextSerial":7,"logo":null})");
-        const Record info = await(InstitutionDataManager::loadOrgInfo());
+        const Record info = orgInfoAsRead();
         QCOMPARE(toQString(dumpJson(info)), QStringLiteral(R"({"name":"Acme","nextSerial":"7","logo":""})"));
         // The settings form writes the whole header as texts, the keys
         // already stored in their place.
@@ -138,9 +147,9 @@ private Q_SLOTS:
         QVERIFY(await(form.save()).ok());
         QVERIFY2(stored("org_info").startsWith(QStringLiteral(R"({"name":"Acme Ltd","nextSerial":"7","logo":"",)")),
                  qPrintable(stored("org_info")));
-        QCOMPARE(textOf(await(InstitutionDataManager::loadOrgInfo()), "name"), std::string("Acme Ltd"));
+        QCOMPARE(textOf(orgInfoAsRead(), "name"), std::string("Acme Ltd"));
         store("org_info", "[1]");
-        QVERIFY(await(InstitutionDataManager::loadOrgInfo()).empty());
+        QVERIFY(orgInfoAsRead().empty());
         QVERIFY(!await(form.save()).ok());
         QCOMPARE(stored("org_info"), QStringLiteral("[1]"));
     }

@@ -1668,8 +1668,8 @@ private Q_SLOTS:
     void kpiCardsReactOnlyAsLinksOfARowThatListens()
     {
         QStringList tapped;
-        const QList<DesktopKpi> kpis{{QStringLiteral("Sales"), QStringLiteral("120 USD"), QIcon(), Qt::blue, QString()},
-                                     {QStringLiteral("Low stock"), QStringLiteral("3"), QIcon(), Qt::red,
+        const QList<DesktopKpi> kpis{{QStringLiteral("Sales"), QStringLiteral("120 USD"), QIcon(), ColourRole::Blue, QString()},
+                                     {QStringLiteral("Low stock"), QStringLiteral("3"), QIcon(), ColourRole::DangerText,
                                       QStringLiteral("inventory")}};
         DesktopKpiRow listening(kpis, [&tapped](const QString& key) { tapped << key; });
         DesktopKpiRow deaf(kpis);
@@ -1700,8 +1700,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, rtl);
         const QList<DesktopKpi> kpis{
-            {QStringLiteral("Sales"), isolatedLtr(QStringLiteral("120 USD")), QIcon(), Qt::blue, QString()},
-            {QStringLiteral("Stock"), QStringLiteral("3"), QIcon(), Qt::red, QStringLiteral("inventory")}};
+            {QStringLiteral("Sales"), isolatedLtr(QStringLiteral("120 USD")), QIcon(), ColourRole::Blue, QString()},
+            {QStringLiteral("Stock"), QStringLiteral("3"), QIcon(), ColourRole::DangerText, QStringLiteral("inventory")}};
         QWidget window;
         window.setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
         window.resize(900, 140);
@@ -1747,7 +1747,7 @@ private Q_SLOTS:
         QFETCH(int, columns);
         QFETCH(bool, rtl);
         const auto kpi = [](const char* label, const char* value) {
-            return DesktopKpi{QLatin1String(label), isolatedLtr(QLatin1String(value)), QIcon(), Qt::blue, QString()};
+            return DesktopKpi{QLatin1String(label), isolatedLtr(QLatin1String(value)), QIcon(), ColourRole::Blue, QString()};
         };
         const QList<DesktopKpi> kpis{kpi("Revenue this month", "1,250,000 USD"), kpi("Expenses this month", "86,400 USD"),
                                      kpi("Net profit", "1,163,600 USD"), kpi("Alerts", "3")};
@@ -1817,7 +1817,7 @@ private Q_SLOTS:
         auto* column = new QVBoxLayout(host);
         auto* tile = new SettingsTile(QStringLiteral("⚙"), QStringLiteral("Language"), QString(), Qt::darkCyan);
         auto* action = new DesktopActionButton(QStringLiteral("New sale"), QIcon(), Qt::darkCyan, {});
-        auto* kpis = new DesktopKpiRow({{QStringLiteral("New sale"), QStringLiteral("Start"), QIcon(), Qt::darkCyan,
+        auto* kpis = new DesktopKpiRow({{QStringLiteral("New sale"), QStringLiteral("Start"), QIcon(), ColourRole::PrimaryDeep,
                                          QStringLiteral("sales")}},
                                        [](const QString&) {});
         column->addWidget(tile);

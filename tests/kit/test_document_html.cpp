@@ -1,6 +1,7 @@
 // The pieces of printed documents: letterhead, rows laid out from the start
 // side of the language, and user text kept inert.
 #include "kit/document_html.h"
+#include "kit/theme.h"
 
 #include <QTest>
 
@@ -69,9 +70,13 @@ private Q_SLOTS:
         QVERIFY(row.contains(QStringLiteral("<td width=\"70%\" align=\"center\"") + doc.dir() + QStringLiteral(">SECOND</td>")));
     }
 
-    void themeColoursAreWrittenAsHtml()
+    void paperColoursAreWrittenAsHtml()
     {
-        QCOMPARE(DocumentHtml::colour(0xFF2e7d32), QStringLiteral("#2E7D32"));
+        QCOMPARE(LedgioTheme::paper(PaperColour::Gain), QStringLiteral("#2E7D32"));
+        // Names of the paper's colours are written out; any other `@` is text.
+        QCOMPARE(LedgioTheme::onPaper(QStringLiteral("color:@caption; border-color:@rule; mail:a@unknown %1")),
+                 QStringLiteral("color:#757575; border-color:#E0E0E0; mail:a@unknown %1"));
+        QVERIFY(DocumentHtml(false).open().contains(QStringLiteral("color:#212121")));
     }
 };
 

@@ -370,6 +370,42 @@ private Q_SLOTS:
         QTRY_VERIFY(button("openButton")->isEnabled());
     }
 
+    // A write the store refuses stores nothing and says so; the button
+    // comes back and the next press opens, then closes, the box.
+    void aRefusedWriteStoresNothingAndTheNextPressDoesIt()
+    {
+        open();
+        auto saboteur = std::make_unique<StoreSaboteur>(LocalDb::instance().filePath());
+        saboteur->refuseWrites("seller_cash_sessions");
+        openWithFloat(QStringLiteral("10"));
+        QTRY_COMPARE(snackTextIn(m_window.get()), QStringLiteral("Could not be saved; try again"));
+        QVERIFY(snackStyleIn(m_window.get()).contains(LedgioTheme::colour(ColourRole::Danger).name(QColor::HexArgb)));
+        QCOMPARE(stored("seller_cash_sessions"), std::string("<absent>"));
+        QTRY_VERIFY(button("openButton")->isEnabled());
+        QVERIFY(!button("closeButton")->isVisible());
+
+        saboteur.reset();
+        openWithFloat(QStringLiteral("10"));
+        QTRY_VERIFY(button("closeButton")->isVisible());
+        QCOMPARE(snackTextIn(m_window.get()), QStringLiteral("Cashbox opened"));
+        QCOMPARE(sessions().size(), std::size_t(1));
+        QCOMPARE(sessions()[0]["openingFloat"], Json(10.0));
+        const std::string opened = stored("seller_cash_sessions");
+
+        saboteur = std::make_unique<StoreSaboteur>(LocalDb::instance().filePath());
+        saboteur->refuseWrites("seller_cash_sessions");
+        QTest::mouseClick(button("closeButton"), Qt::LeftButton);
+        QTRY_VERIFY(button("closeButton")->isEnabled());
+        QCOMPARE(snackTextIn(m_window.get()), QStringLiteral("Could not be saved; try again"));
+        QCOMPARE(stored("seller_cash_sessions"), opened);
+
+        saboteur.reset();
+        QTest::mouseClick(button("closeButton"), Qt::LeftButton);
+        QTRY_VERIFY(button("openButton")->isVisible());
+        QCOMPARE(snackTextIn(m_window.get()), QStringLiteral("Cashbox closed"));
+        QCOMPARE(textOf(sessions()[0], "closedAt"), kNow.toIso());
+    }
+
     void anUnreadableSessionListRefusesTheOpening()
     {
         store("seller_cash_sessions", R"({"broken":true})");

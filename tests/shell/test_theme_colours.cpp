@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QDirIterator>
 #include <QFile>
+#include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
@@ -242,24 +243,83 @@ private Q_SLOTS:
         QTRY_COMPARE(coloursShownIn(page), light);
     }
 
+    // Roles that share a value in one look and differ in the other part
+    // again on the way back: a widget keeps the roles its sheet and palette
+    // were given, never a value to tell them by.
+    void rolesSharingAValueFollowTheSwitchApart_data()
+    {
+        QTest::addColumn<int>("firstRole");
+        QTest::addColumn<int>("secondRole");
+        QTest::addColumn<bool>("sharedInDark");
+        // One value in the dark look, two in the light one.
+        QTest::newRow("danger, dangerText") << int(ColourRole::Danger) << int(ColourRole::DangerText) << true;
+        QTest::newRow("owe, dangerText") << int(ColourRole::Owe) << int(ColourRole::DangerText) << true;
+        // One value in the light look, two in the dark one.
+        QTest::newRow("primaryDeep, primaryDark") << int(ColourRole::PrimaryDeep) << int(ColourRole::PrimaryDark) << false;
+    }
+    void rolesSharingAValueFollowTheSwitchApart()
+    {
+        QFETCH(int, firstRole);
+        QFETCH(int, secondRole);
+        QFETCH(bool, sharedInDark);
+        const auto first = ColourRole(firstRole);
+        const auto second = ColourRole(secondRole);
+        QCOMPARE(LedgioTheme::colour(first, sharedInDark), LedgioTheme::colour(second, sharedInDark));
+        QVERIFY(LedgioTheme::colour(first, !sharedInDark) != LedgioTheme::colour(second, !sharedInDark));
+
+        // Built in the look where the two share their value.
+        LedgioTheme::apply(sharedInDark, QStringLiteral("en"));
+        QWidget page;
+        QList<QLabel*> labels;
+        for (ColourRole role : {first, second}) {
+            auto* label = new QLabel(QStringLiteral("figure"), &page);
+            const QString name = LedgioTheme::roleName(role);
+            LedgioTheme::setSheet(label, QStringLiteral("QLabel { color: @%1; border: 1px solid @%1; }").arg(name));
+            LedgioTheme::setPaletteRoles(label, {{QPalette::Window, role}});
+            labels << label;
+        }
+        QCOMPARE(labels[0]->styleSheet(), labels[1]->styleSheet());
+        page.show();
+
+        for (const bool dark : {!sharedInDark, sharedInDark, !sharedInDark}) {
+            LedgioTheme::apply(dark, QStringLiteral("en"));
+            for (int i = 0; i < 2; ++i) {
+                const ColourRole role = i == 0 ? first : second;
+                const QString shown = LedgioTheme::colour(role, dark).name();
+                QCOMPARE(labels[i]->styleSheet(), QStringLiteral("QLabel { color: %1; border: 1px solid %1; }").arg(shown));
+                QCOMPARE(labels[i]->palette().color(QPalette::Window), LedgioTheme::colour(role, dark));
+            }
+        }
+        // A sheet its screen wrote since, of its own, is left as written.
+        labels[0]->setStyleSheet(QStringLiteral("QLabel { color: palette(text); }"));
+        LedgioTheme::apply(sharedInDark, QStringLiteral("en"));
+        QCOMPARE(labels[0]->styleSheet(), QStringLiteral("QLabel { color: palette(text); }"));
+        QCOMPARE(LedgioTheme::roleSheet(labels[0]), QStringLiteral("QLabel { color: palette(text); }"));
+        QCOMPARE(LedgioTheme::roleSheet(labels[1]), QStringLiteral("QLabel { color: @%1; border: 1px solid @%1; }")
+                                                        .arg(LedgioTheme::roleName(second)));
+    }
+
+    // A role seen through: its colour in the look applied, with that alpha.
+    void aRoleSeenThroughFollowsTheSwitch()
+    {
+        for (const bool dark : {false, true}) {
+            LedgioTheme::apply(dark, QStringLiteral("en"));
+            QColor seen = LedgioTheme::colour(ColourRole::Primary, dark);
+            seen.setAlpha(30);
+            QCOMPARE(LedgioTheme::sheet(QStringLiteral("background: @primary/30; color: @nothing;")),
+                     QStringLiteral("background: %1; color: @nothing;").arg(seen.name(QColor::HexArgb)));
+        }
+    }
+
     // A colour written in a screen's source stays light in the dark look:
-    // colours are named in the theme, and the printed documents keep their
-    // own print palette.
+    // colours are named in the theme, the printed documents' too (the
+    // theme's paper colours).
     void noColourIsWrittenOutsideTheTheme()
     {
         const QString app = QStringLiteral(LEDGIO_SOURCE_DIR "/app/");
         const QSet<QString> allowed = {
             QStringLiteral("kit/theme.h"),
             QStringLiteral("kit/theme.cpp"),
-            // The print palette of documents and reports on paper.
-            QStringLiteral("kit/document_html.cpp"),
-            QStringLiteral("kit/pdf_document_writer.cpp"),
-            QStringLiteral("documents/inst_pdf_parts.h"),
-            QStringLiteral("documents/inst_pdf_parts.cpp"),
-            QStringLiteral("documents/inst_pdf_service.cpp"),
-            QStringLiteral("merchant/invoice_export_service.cpp"),
-            QStringLiteral("merchant/purchase_export_service.cpp"),
-            QStringLiteral("institution/deal_report.cpp"),
             // The page the browser shows after signing in with Google.
             QStringLiteral("core/google_desktop_auth.cpp"),
         };

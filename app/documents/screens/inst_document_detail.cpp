@@ -44,7 +44,7 @@ QLabel* styledLabel(const QString& text, QWidget* parent, const QString& style =
 {
     QLabel* label = plainLabel(text, parent);
     if (!style.isEmpty())
-        label->setStyleSheet(LedgioTheme::sheet(style));
+        LedgioTheme::setSheet(label, style);
     return label;
 }
 
@@ -52,7 +52,7 @@ QWidget* card(QWidget* parent, const char* name)
 {
     auto* box = new QWidget(parent);
     box->setObjectName(QString::fromLatin1(name));
-    box->setStyleSheet(LedgioTheme::sheet(QStringLiteral("#%1 { background: @card; border-radius: 12px; }").arg(box->objectName())));
+    LedgioTheme::setSheet(box, QStringLiteral("#%1 { background: @card; border-radius: 12px; }").arg(box->objectName()));
     return box;
 }
 
@@ -304,9 +304,9 @@ QWidget* InstDocumentDetail::blocks(QWidget* parent)
     auto action = [&](const char* name, const QString& text, const QString& colour, std::function<void()> run) {
         auto* button = new QPushButton(text, content);
         button->setObjectName(QString::fromLatin1(name));
-        button->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { color: white; background: %1; border-radius: 8px; padding: 6px 14px; }"
+        LedgioTheme::setSheet(button, QStringLiteral("QPushButton { color: white; background: %1; border-radius: 8px; padding: 6px 14px; }"
                                              "QPushButton:disabled { background: @borderStrong; }")
-                                      .arg(colour)));
+                                      .arg(colour));
         connect(button, &QPushButton::clicked, this, std::move(run));
         actions->addWidget(button);
         m_actions << button->objectName();

@@ -239,7 +239,7 @@ void InstDocumentEditor::buildTotals(QWidget* body)
 {
     m_totals = new QWidget(body);
     m_totals->setObjectName(QStringLiteral("totalsCard"));
-    m_totals->setStyleSheet(LedgioTheme::sheet(QStringLiteral("#totalsCard { background: @page; border-radius: 12px; }")));
+    LedgioTheme::setSheet(m_totals, QStringLiteral("#totalsCard { background: @page; border-radius: 12px; }"));
     auto* grid = new QGridLayout(m_totals);
     grid->setColumnStretch(0, 1);
 }
@@ -359,11 +359,10 @@ QWidget* InstDocumentEditor::lineRow(int index)
     row->setFlat(true);
     row->setMinimumHeight(60);
     // A card on the page, not a filled button: its texts keep their own colours.
-    row->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton#%1 { background: palette(base); border: 1px solid @border;"
+    LedgioTheme::setSheet(row, QStringLiteral("QPushButton#%1 { background: palette(base); border: 1px solid @border;"
                                       " border-radius: 10px; padding: 0px; text-align: start; }"
-                                      " QPushButton#%1:hover { border-color: %2; }"
-                                      " QPushButton#%1:focus { border: 2px solid %2; }")
-                           .arg(row->objectName(), LedgioTheme::colour(ColourRole::Primary).name())));
+                                      " QPushButton#%1:hover { border-color: @primary; }"
+                                      " QPushButton#%1:focus { border: 2px solid @primary; }").arg(row->objectName()));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(12, 6, 12, 6);
     layout->setSpacing(10);
@@ -391,10 +390,9 @@ QWidget* InstDocumentEditor::lineRow(int index)
     remove->setObjectName(QStringLiteral("removeLine"));
     remove->setAccessibleName(itr(m_language, QStringLiteral("delete")));
     remove->setToolTip(remove->accessibleName());
-    remove->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { color: @dangerText; background: transparent; border: none;"
+    LedgioTheme::setSheet(remove, QStringLiteral("QPushButton { color: @dangerText; background: transparent; border: none;"
                                          " padding: 0px; }"
-                                         " QPushButton:hover, QPushButton:focus { background: %1; }")
-                              .arg(LedgioTheme::colour(ColourRole::DangerTint).name())));
+                                         " QPushButton:hover, QPushButton:focus { background: @dangerTint; }"));
     remove->setFixedWidth(40);
     layout->addWidget(remove);
     connect(remove, &QPushButton::clicked, this, [this, index] { removeLine(index); });
@@ -433,7 +431,7 @@ QWidget* InstDocumentEditor::tillRow(int index)
     auto* remove = new QPushButton(QStringLiteral("✕"), row);
     remove->setObjectName(QStringLiteral("removeLine"));
     remove->setAccessibleName(itr(m_language, QStringLiteral("delete")));
-    remove->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @dangerText;")));
+    LedgioTheme::setSheet(remove, QStringLiteral("color: @dangerText;"));
     remove->setFixedWidth(40);
     layout->addWidget(remove);
     auto show = [this, index, price, amount] {
@@ -441,7 +439,7 @@ QWidget* InstDocumentEditor::tillRow(int index)
         const bool over = InstDocumentDraft::overStock(now, m_products);
         price->setText(isolatedLtr(shownMoney(now.unitPrice, m_currency))
                        + (over ? QStringLiteral("  ·  ") + itr(m_language, QStringLiteral("exceeds_stock")) : QString()));
-        price->setStyleSheet(LedgioTheme::sheet(over ? QStringLiteral("color: @dangerText;") : QStringLiteral("color: grey;")));
+        LedgioTheme::setSheet(price, over ? QStringLiteral("color: @dangerText;") : QStringLiteral("color: grey;"));
         amount->setText(isolatedLtr(shownMoney(now.amount(), m_currency)));
     };
     show();
@@ -545,7 +543,7 @@ void InstDocumentEditor::refreshTotals()
                 QFont bold = label_->font();
                 bold.setBold(true);
                 label_->setFont(bold);
-                label_->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::Primary).name()));
+                LedgioTheme::setSheet(label_, QStringLiteral("color: @primary;"));
             }
         }
         grid->addWidget(name, row, 0);
@@ -599,7 +597,7 @@ void InstDocumentEditor::refreshMatches()
                         + itr(m_language, QStringLiteral("available")) + QStringLiteral(": ")
                         + isolatedLtr(InstDocumentDraft::quantityText(product.qty)) + QStringLiteral("   +"));
         if (none)
-            button->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @dangerText; text-align: start;")));
+            LedgioTheme::setSheet(button, QStringLiteral("color: @dangerText; text-align: start;"));
         const InstProduct chosen = product;
         connect(button, &QPushButton::clicked, this, [this, chosen] {
             const std::size_t at = InstDocumentDraft::addOneOf(m_doc, chosen);

@@ -111,8 +111,7 @@ void InstInventoryScreen::build()
     content->setSpacing(10);
     auto* panel = new QWidget(page);
     panel->setObjectName(QStringLiteral("stockFigures"));
-    panel->setStyleSheet(QStringLiteral("#stockFigures { background: %1; border-radius: 16px; }")
-                                 .arg(LedgioTheme::colour(ColourRole::Primary).name()));
+    LedgioTheme::setSheet(panel, QStringLiteral("#stockFigures { background: @primary; border-radius: 16px; }"));
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(12, 12, 12, 12);
     grid->setSpacing(10);

@@ -123,9 +123,9 @@ QWidget* InstitutionInvoiceSettingsScreen::imageTile(Image image, const char* ke
     parts.preview->setFixedSize(kPreviewSide, kPreviewSide);
     parts.preview->setIconSize(QSize(kPreviewSide - 4, kPreviewSide - 4));
     parts.preview->setAccessibleName(tr3(key));
-    parts.preview->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QToolButton { border: 1px dashed @fieldBorder; border-radius: 8px;"
+    LedgioTheme::setSheet(parts.preview, QStringLiteral("QToolButton { border: 1px dashed @fieldBorder; border-radius: 8px;"
                                                 " background: transparent; }")
-                                 + LedgioTheme::toolButtonFocusRing()));
+                                 + LedgioTheme::toolButtonFocusRing());
     row->addWidget(parts.preview);
     row->addWidget(wrappedLabel(tr3(key), tile), 1);
     parts.upload = new QPushButton(tr3("upload"), tile);
@@ -171,7 +171,7 @@ QWidget* InstitutionInvoiceSettingsScreen::buildForm()
     column->addLayout(tiles);
     auto* divider = new QFrame(form);
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @border;")));
+    LedgioTheme::setSheet(divider, QStringLiteral("color: @border;"));
     column->addWidget(divider);
 
     m_name = field("name", "headerName");
@@ -252,7 +252,7 @@ QWidget* InstitutionInvoiceSettingsScreen::buildForm()
 
     m_nextSerial = wrappedLabel(QString(), form);
     m_nextSerial->setObjectName(QStringLiteral("headerNextSerial"));
-    m_nextSerial->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::MutedText).name()));
+    LedgioTheme::setSheet(m_nextSerial, QStringLiteral("color: @mutedText;"));
     column->addWidget(m_nextSerial);
 
     m_saveButton = new QPushButton(LedgioLocalizations::t(m_language, QStringLiteral("save")), form);

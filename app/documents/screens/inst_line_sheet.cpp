@@ -98,7 +98,7 @@ InstLineSheet::InstLineSheet(const QString& language, const QString& currency, s
         saveOnReturn(m_description);
     }
     m_error = plainLabel(QString(), this, QStringLiteral("lineError"));
-    m_error->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @dangerText;")));
+    LedgioTheme::setSheet(m_error, QStringLiteral("color: @dangerText;"));
     m_error->hide();
     form()->addRow(m_error);
     // The sheet's reason speaks of what Save found: it goes once the fields change.

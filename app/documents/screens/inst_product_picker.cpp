@@ -152,7 +152,7 @@ void InstProductPicker::refresh()
         auto* entry = new QWidget(m_list);
         entry->setObjectName(QStringLiteral("entry_") + QString::fromStdString(id));
         if (qty > 0)
-            entry->setStyleSheet(LedgioTheme::sheet(QStringLiteral("#%1 { background: @primaryTint; border-radius: 8px; }").arg(entry->objectName())));
+            LedgioTheme::setSheet(entry, QStringLiteral("#%1 { background: @primaryTint; border-radius: 8px; }").arg(entry->objectName()));
         auto* row = new QHBoxLayout(entry);
         auto* box = new QCheckBox(entry);
         box->setObjectName(QStringLiteral("tick"));
@@ -170,11 +170,11 @@ void InstProductPicker::refresh()
                                           + isolatedLtr(InstDocumentDraft::quantityText(product.qty)), entry);
         detail->setObjectName(QStringLiteral("available"));
         alignAtStart(detail, layoutDirection());
-        detail->setStyleSheet(LedgioTheme::sheet(over ? QStringLiteral("color: @dangerText;") : QStringLiteral("color: grey;")));
+        LedgioTheme::setSheet(detail, over ? QStringLiteral("color: @dangerText;") : QStringLiteral("color: grey;"));
         texts->addWidget(detail);
         if (over) {
             auto* mark = plainLabel(itr(m_language, QStringLiteral("exceeds_stock")), entry, QStringLiteral("exceeds"));
-            mark->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @dangerText;")));
+            LedgioTheme::setSheet(mark, QStringLiteral("color: @dangerText;"));
             texts->addWidget(mark);
         }
         row->addLayout(texts, 1);
@@ -195,7 +195,7 @@ void InstProductPicker::refresh()
             auto* more = new QPushButton(QStringLiteral("+"), entry);
             more->setObjectName(QStringLiteral("plus"));
             more->setFixedWidth(32);
-            more->setStyleSheet(less->styleSheet());
+            LedgioTheme::setSheet(more, LedgioTheme::roleSheet(less));
             more->setAccessibleName(
                 LedgioLocalizations::fill(LedgioLocalizations::t(m_language, QStringLiteral("more_of")), named));
             more->setToolTip(more->accessibleName());

@@ -84,10 +84,10 @@ InstProductSheet::InstProductSheet(const QString& language, const QString& curre
     QFont small = hint->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     hint->setFont(small);
-    hint->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::MutedText).name()));
+    LedgioTheme::setSheet(hint, QStringLiteral("color: @mutedText;"));
     m_error = plainLabel(QString(), this, QStringLiteral("productError"));
     wrapWithin(m_error);
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::DangerText).name()));
+    LedgioTheme::setSheet(m_error, QStringLiteral("color: @dangerText;"));
     m_error->hide();
 
     auto* fields = new QWidget(this);

@@ -65,7 +65,7 @@ BankMovementSheet::BankMovementSheet(const QString& language, const QString& typ
     m_error = plainLabel(QString(), this, QStringLiteral("errorLine"));
     m_error->setAlignment(Qt::AlignCenter);
     wrapWithin(m_error);
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::DangerText).name()));
+    LedgioTheme::setSheet(m_error, QStringLiteral("color: @dangerText;"));
     m_error->hide();
     form()->addRow(m_error);
     saveOnReturn(m_amount);

@@ -70,9 +70,8 @@ ContractCustomerBoxScreen::ContractCustomerBoxScreen(RecordLists& lists, std::st
     m_add = new QPushButton(QStringLiteral("+  ") + t("add_payment"), m_content);
     m_add->setObjectName(QStringLiteral("addPaymentButton"));
     m_add->setCursor(Qt::PointingHandCursor);
-    m_add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 18px;"
-                                        " padding: 8px 20px; font-weight: bold; }")
-                             .arg(LedgioTheme::colour(ColourRole::Primary).name()));
+    LedgioTheme::setSheet(m_add, QStringLiteral("QPushButton { background: @primary; color: white; border-radius: 18px;"
+                                        " padding: 8px 20px; font-weight: bold; }"));
     connect(m_add, &QPushButton::clicked, this, [this] { addOrEditPayment(); });
     addRow->addWidget(m_add);
     content->addLayout(addRow);
@@ -155,7 +154,7 @@ QWidget* ContractCustomerBoxScreen::paymentCard(const Record& payment, int index
     connect(card, &PressableFrame::clicked, this, [this, index] { addOrEditPayment(index); });
     card->setObjectName(QStringLiteral("paymentCard"));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(LedgioTheme::cardSheet(QStringLiteral("paymentCard"), 10));
+    LedgioTheme::setSheet(card, LedgioTheme::cardSheet(QStringLiteral("paymentCard"), 10));
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(12, 8, 12, 8);
     auto* mark = new QLabel(card);

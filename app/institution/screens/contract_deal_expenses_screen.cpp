@@ -52,9 +52,8 @@ ContractDealExpensesScreen::ContractDealExpensesScreen(RecordLists& lists, std::
     m_add = new QPushButton(QStringLiteral("+  ") + t("add_expense"), this);
     m_add->setObjectName(QStringLiteral("addExpenseButton"));
     m_add->setCursor(Qt::PointingHandCursor);
-    m_add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 18px;"
-                                        " padding: 8px 20px; font-weight: bold; }")
-                             .arg(LedgioTheme::colour(ColourRole::Danger).name()));
+    LedgioTheme::setSheet(m_add, QStringLiteral("QPushButton { background: @danger; color: white; border-radius: 18px;"
+                                        " padding: 8px 20px; font-weight: bold; }"));
     connect(m_add, &QPushButton::clicked, this, [this] { addExpense(); });
     addRow->addWidget(m_add);
     static_cast<QVBoxLayout*>(layout())->addLayout(addRow);
@@ -116,7 +115,7 @@ QWidget* ContractDealExpensesScreen::expenseCard(const ContractExpense& expense,
     auto* card = new QWidget(m_rows);
     card->setObjectName(QStringLiteral("expenseCard"));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(LedgioTheme::cardSheet(QStringLiteral("expenseCard"), 10));
+    LedgioTheme::setSheet(card, LedgioTheme::cardSheet(QStringLiteral("expenseCard"), 10));
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(12, 8, 12, 8);
     auto* mark = new QLabel(card);
@@ -137,7 +136,7 @@ QWidget* ContractDealExpensesScreen::expenseCard(const ContractExpense& expense,
     row->addLayout(texts, 1);
     auto* amount = plainLabel(money(expense.amount), card, QStringLiteral("expenseAmount"));
     amount->setFont(bold);
-    amount->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::Danger).name()));
+    LedgioTheme::setSheet(amount, QStringLiteral("color: @danger;"));
     row->addWidget(amount);
     auto* remove = new QToolButton(card);
     remove->setObjectName(QStringLiteral("deleteExpenseButton"));

@@ -93,7 +93,7 @@ QWidget* ContractDealReportScreen::section(const QString& title, const QColor& c
 {
     auto* box = new QFrame(parent);
     box->setObjectName(QStringLiteral("reportSection"));
-    box->setStyleSheet(LedgioTheme::cardSheet(QStringLiteral("reportSection"), 12));
+    LedgioTheme::setSheet(box, LedgioTheme::cardSheet(QStringLiteral("reportSection"), 12));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(14, 10, 14, 10);
     column->setSpacing(4);
@@ -105,7 +105,7 @@ QWidget* ContractDealReportScreen::section(const QString& title, const QColor& c
     column->addWidget(heading);
     auto* rule = new QFrame(box);
     rule->setFrameShape(QFrame::HLine);
-    rule->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @border;")));
+    LedgioTheme::setSheet(rule, QStringLiteral("color: @border;"));
     column->addWidget(rule);
     for (QWidget* line : rows) {
         line->setParent(box);

@@ -18,16 +18,16 @@ void DayField::show(QPushButton* field, const QString& label, const std::optiona
 {
     // A field to tap rather than an action: the day in black once one is
     // chosen, the label alone in grey before.
-    const QString look = LedgioTheme::sheet(QStringLiteral("QPushButton { background: @card; color: %1; font-weight: normal; "
+    const QString look = QStringLiteral("QPushButton { background: @card; color: %1; font-weight: normal; "
                                         "border: 1px solid @borderStrong; border-radius: 8px; padding: 8px 12px; "
-                                        "text-align: %2; }"));
+                                        "text-align: %2; }");
     const QString side = language == QLatin1String("ar") ? QStringLiteral("right") : QStringLiteral("left");
     if (day) {
         field->setText(QStringLiteral("📅 %1: %2").arg(label, isolatedLtr(inst::fmtDate(*day))));
-        field->setStyleSheet(look.arg(LedgioTheme::hex(ColourRole::Text), side));
+        LedgioTheme::setSheet(field, look.arg(QStringLiteral("@text"), side));
     } else {
         field->setText(QStringLiteral("📅 ") + label);
-        field->setStyleSheet(look.arg(LedgioTheme::colour(ColourRole::MutedText).name(), side));
+        LedgioTheme::setSheet(field, look.arg(QStringLiteral("@mutedText"), side));
     }
 }
 

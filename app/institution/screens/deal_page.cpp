@@ -63,7 +63,7 @@ DealPage::DealPage(RecordLists& lists, std::string contractId, QString language,
     m_unreadable = plainLabel(t("deals.unreadable"), this, QStringLiteral("unreadableMessage"));
     wrapWithin(m_unreadable);
     m_unreadable->setContentsMargins(16, 0, 16, 0);
-    m_unreadable->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(LedgioTheme::colour(ColourRole::Danger).name()));
+    LedgioTheme::setSheet(m_unreadable, QStringLiteral("color: @danger; font-weight: bold;"));
     m_unreadable->hide();
     column->addWidget(m_unreadable);
     // A read the store failed is told, and can be tried again.

@@ -158,10 +158,10 @@ void InstContractDetailScreen::financeButtons(QWidget* holder)
     const auto styled = [](QPushButton* button, QRgb colour) {
         button->setMinimumHeight(40);
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 10px;"
+        LedgioTheme::setSheet(button, QStringLiteral("QPushButton { background: %1; color: white; border-radius: 10px;"
                                              " font-weight: bold; padding: 6px 12px; }"
                                              " QPushButton:disabled { background: @borderStrong; }")
-                                  .arg(QColor(colour).name())));
+                                  .arg(QColor(colour).name()));
     };
     m_boxButton = new QPushButton(QStringLiteral("💰 ") + LedgioLocalizations::t(m_language, QStringLiteral("customer_box")),
                                   holder);
@@ -199,13 +199,13 @@ void InstContractDetailScreen::refresh()
     cardsLayout->setContentsMargins(0, 0, 0, 0);
     cardsLayout->addWidget(new DesktopKpiRow(
             {DesktopKpi{t("total_invoiced"), money(invoiced), GlyphIcon::make(QStringLiteral("🧾"), LedgioTheme::colour(ColourRole::Primary)),
-                        LedgioTheme::colour(ColourRole::Primary), QString()},
+                        ColourRole::Primary, QString()},
              DesktopKpi{t("total_collected"), money(collected),
                         GlyphIcon::make(QStringLiteral("✔"), LedgioTheme::colour(ColourRole::SuccessText)),
-                        LedgioTheme::colour(ColourRole::SuccessText), QString()},
+                        ColourRole::SuccessText, QString()},
              DesktopKpi{t("total_pending"), money(invoiced - collected),
                         GlyphIcon::make(QStringLiteral("⏳"), LedgioTheme::colour(ColourRole::WarningText)),
-                        LedgioTheme::colour(ColourRole::WarningText), QString()}},
+                        ColourRole::WarningText, QString()}},
             {}, m_cards));
 
     const RecordList list = shown ? ContractFinance::payments(*shown) : RecordList();
@@ -221,7 +221,7 @@ QWidget* InstContractDetailScreen::paymentRow(const Record& payment, int index)
     auto* row = new QWidget(m_rows);
     row->setObjectName(QStringLiteral("paymentRow"));
     row->setAttribute(Qt::WA_StyledBackground);
-    row->setStyleSheet(LedgioTheme::cardSheet(QStringLiteral("paymentRow"), 8));
+    LedgioTheme::setSheet(row, LedgioTheme::cardSheet(QStringLiteral("paymentRow"), 8));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(12, 6, 12, 6);
     auto* mark = new QLabel(row);
@@ -264,9 +264,9 @@ QWidget* InstContractDetailScreen::paymentRow(const Record& payment, int index)
     toggle->setObjectName(QStringLiteral("togglePaidButton"));
     toggle->setFlat(true);
     toggle->setCursor(Qt::PointingHandCursor);
-    toggle->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; font-weight: bold;"
-                                         " padding: 4px 8px; }")
-                              .arg(QColor(paid ? LedgioTheme::rgb(ColourRole::WarningText) : LedgioTheme::rgb(ColourRole::SuccessText)).name()));
+    LedgioTheme::setSheet(toggle, QStringLiteral("QPushButton { color: %1; background: transparent; border: none; font-weight: bold;"
+                                                 " padding: 4px 8px; }")
+                                      .arg(paid ? QStringLiteral("@warningText") : QStringLiteral("@successText")));
     connect(toggle, &QPushButton::clicked, this, [this, index] { togglePaid(index); });
     actionRow->addWidget(toggle, 1);
     auto* remove = new QToolButton(actions);

@@ -161,13 +161,13 @@ void InstContractsScreen::refresh()
     const ContractFinance::Summary& summary = m_model->summary();
     m_cards->show({DesktopKpi{t("total_contract_value"), isolatedLtr(shownMoney(summary.totalValue, m_currency)),
                               GlyphIcon::make(QStringLiteral("📄"), LedgioTheme::colour(ColourRole::Accent)),
-                              LedgioTheme::colour(ColourRole::Accent), QString()},
+                              ColourRole::Accent, QString()},
                    DesktopKpi{t("contracts"), isolatedLtr(QStringLiteral("%1 / %2").arg(summary.active).arg(summary.count)),
                               GlyphIcon::make(QStringLiteral("✔"), LedgioTheme::colour(ColourRole::SuccessText)),
-                              LedgioTheme::colour(ColourRole::SuccessText), QString()},
+                              ColourRole::SuccessText, QString()},
                    DesktopKpi{t("contract_status_expiring"), QString::number(summary.expiring),
                               GlyphIcon::make(QStringLiteral("⚠"), LedgioTheme::colour(ColourRole::WarningText)),
-                              LedgioTheme::colour(ColourRole::WarningText), QString()}});
+                              ColourRole::WarningText, QString()}});
     m_body->setCurrentWidget(summary.count == 0 ? static_cast<QWidget*>(m_empty) : m_view);
 }
 

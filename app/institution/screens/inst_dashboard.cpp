@@ -77,19 +77,19 @@ InstitutionDashboard::InstitutionDashboard(QString language, QString currency, c
     const double spent = Figures::monthExpenses(lists.expenses, now);
     const double net = revenue - spent - Figures::monthPayroll(lists.employees);
     const int alerts = Figures::alertsCount(lists.employees, lists.contracts, lists.banks, now);
-    const QColor green(LedgioTheme::rgb(ColourRole::SuccessText));
-    const QColor red(LedgioTheme::rgb(ColourRole::DangerText));
-    const QColor netColor = net >= 0.0 ? LedgioTheme::colour(ColourRole::Primary) : red;
-    const QColor alertColor = alerts > 0 ? LedgioTheme::colour(ColourRole::Offline) : LedgioTheme::colour(ColourRole::Muted);
+    const ColourRole green = ColourRole::SuccessText;
+    const ColourRole red = ColourRole::DangerText;
+    const ColourRole netColor = net >= 0.0 ? ColourRole::Primary : red;
+    const ColourRole alertColor = alerts > 0 ? ColourRole::Offline : ColourRole::Muted;
     const QList<DesktopKpi> kpis = {
         {LedgioLocalizations::t(m_language, QStringLiteral("kpi_revenue")), isolatedLtr(shownMoney(revenue, m_currency)),
-         GlyphIcon::make(QStringLiteral("📈"), green), green, {}},
+         GlyphIcon::make(QStringLiteral("📈"), LedgioTheme::colour(green)), green, {}},
         {LedgioLocalizations::t(m_language, QStringLiteral("kpi_expenses_month")), isolatedLtr(shownMoney(spent, m_currency)),
-         GlyphIcon::make(QStringLiteral("📉"), red), red, {}},
+         GlyphIcon::make(QStringLiteral("📉"), LedgioTheme::colour(red)), red, {}},
         {LedgioLocalizations::t(m_language, QStringLiteral("kpi_net_profit")), isolatedLtr(shownMoney(net, m_currency)),
-         GlyphIcon::make(net >= 0.0 ? QStringLiteral("⬆") : QStringLiteral("⬇"), netColor), netColor, {}},
+         GlyphIcon::make(net >= 0.0 ? QStringLiteral("⬆") : QStringLiteral("⬇"), LedgioTheme::colour(netColor)), netColor, {}},
         {LedgioLocalizations::t(m_language, QStringLiteral("kpi_alerts")), QString::number(alerts),
-         GlyphIcon::make(QStringLiteral("🔔"), alertColor), alertColor, {}},
+         GlyphIcon::make(QStringLiteral("🔔"), LedgioTheme::colour(alertColor)), alertColor, {}},
     };
     auto* kpiRow = new DesktopKpiRow(kpis, {}, m_column);
     kpiRow->setObjectName(QStringLiteral("institutionKpis"));

@@ -152,8 +152,7 @@ void InstReportsScreen::build()
     auto* banner = new QWidget(body);
     banner->setObjectName(QStringLiteral("reportBanner"));
     banner->setAttribute(Qt::WA_StyledBackground);
-    banner->setStyleSheet(QStringLiteral("#reportBanner { background: %1; border-radius: 12px; }")
-                              .arg(LedgioTheme::colour(ColourRole::Primary).name()));
+    LedgioTheme::setSheet(banner, QStringLiteral("#reportBanner { background: @primary; border-radius: 12px; }"));
     auto* bannerColumn = new QVBoxLayout(banner);
     bannerColumn->setContentsMargins(16, 10, 16, 10);
     m_bannerPeriod = plainLabel(QString(), banner);
@@ -271,7 +270,7 @@ void InstReportsScreen::refresh()
         auto* row = new QWidget(m_top);
         row->setObjectName(QStringLiteral("topExpense"));
         row->setAttribute(Qt::WA_StyledBackground);
-        row->setStyleSheet(LedgioTheme::cardSheet(QStringLiteral("topExpense"), 10));
+        LedgioTheme::setSheet(row, LedgioTheme::cardSheet(QStringLiteral("topExpense"), 10));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(10, 6, 10, 6);
         auto* icon = new QLabel(row);
@@ -294,7 +293,7 @@ void InstReportsScreen::refresh()
         auto* amount = plainLabel(isolatedLtr(shownMoney(numberOf(expense, "amount"), m_currency)), row,
                                   QStringLiteral("topAmount"));
         amount->setFont(bold);
-        amount->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::Danger).name()));
+        LedgioTheme::setSheet(amount, QStringLiteral("color: @danger;"));
         line->addWidget(amount);
         rows->addWidget(row);
     }

@@ -127,9 +127,7 @@ InstitutionScreen::InstitutionScreen(AppState& state, QWidget* parent)
     m_scroll = frame.home;
     // The background by the palette: a style sheet here would be laid over
     // every widget of the dashboard each time it is built.
-    QPalette background = m_scroll->palette();
-    background.setColor(QPalette::Window, LedgioTheme::colour(ColourRole::Page));
-    m_scroll->setPalette(background);
+    LedgioTheme::setPaletteRoles(m_scroll, {{QPalette::Window, ColourRole::Page}});
     m_scroll->viewport()->setAutoFillBackground(true);
 
     connect(&m_state, &AppState::changed, this, &InstitutionScreen::rebuild);

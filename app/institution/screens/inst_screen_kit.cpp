@@ -47,9 +47,9 @@ QPushButton* datePicker(QWidget* context, const QString& label, const std::optio
     field->setAccessibleName(field->text());
     field->setCursor(Qt::PointingHandCursor);
     field->setMinimumHeight(40);
-    field->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 10px; border: 1px solid @rule; "
+    LedgioTheme::setSheet(field, QStringLiteral("QPushButton { text-align: left; padding: 6px 10px; border: 1px solid @rule; "
                                         "border-radius: 8px; background: palette(base); color: %1; }")
-                             .arg(set ? QStringLiteral("@text") : LedgioTheme::colour(ColourRole::MutedText).name())));
+                             .arg(set ? QStringLiteral("@text") : LedgioTheme::colour(ColourRole::MutedText).name()));
     QObject::connect(field, &QPushButton::clicked, field, [field, current, onPicked, pastOnly, language, label] {
         const QDate today = localDay(Clock::now());
         const PickableDays days = pickableDays(pastOnly, today);
@@ -118,10 +118,8 @@ QString amountProblem(const QString& typed, const QString& language)
 
 void tintHeader(QTableView* rows)
 {
-    rows->horizontalHeader()->setStyleSheet(
-            QStringLiteral("QHeaderView::section { background: %1; color: %2; border: none; padding: 6px; "
-                           "font-weight: bold; }")
-                    .arg(LedgioTheme::colour(ColourRole::SuccessTint).name(), LedgioTheme::colour(ColourRole::PrimaryDeep).name()));
+    LedgioTheme::setSheet(rows->horizontalHeader(), QStringLiteral("QHeaderView::section { background: @successTint; color: @primaryDeep; border: none; padding: 6px; "
+                           "font-weight: bold; }"));
 }
 
 QWidget* summaryCard(const QString& name, const QString& label, const QString& value, const QColor& color,
@@ -143,7 +141,7 @@ QWidget* summaryCard(const QString& name, const QString& label, const QString& v
     QFont small = caption->font();
     small.setPointSizeF(small.pointSizeF() * 0.9);
     caption->setFont(small);
-    caption->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::MutedText).name()));
+    LedgioTheme::setSheet(caption, QStringLiteral("color: @mutedText;"));
     auto* shown = plainLabel(value, card, name + QStringLiteral("Value"));
     QFont bold = shown->font();
     bold.setBold(true);

@@ -42,7 +42,7 @@ QWidget* emptyBlock(const QString& text, QWidget* parent)
     auto* label = plainLabel(text, block, QStringLiteral("emptyText"));
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    label->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @mutedText;")));
+    LedgioTheme::setSheet(label, QStringLiteral("color: @mutedText;"));
     layout->addWidget(label);
     layout->addStretch();
     return block;
@@ -84,7 +84,7 @@ AuditLogScreen::AuditLogScreen(const RecordList& sales, const RecordList& produc
     for (int id : ids) {
         auto* chip = new ChoiceButton(chipRow);
         chip->setObjectName(id == kAllChip ? QStringLiteral("chip_all") : QStringLiteral("chip_%1").arg(id));
-        chip->setStyleSheet(LedgioTheme::choiceChipSheet());
+        LedgioTheme::setSheet(chip, LedgioTheme::choiceChipSheet());
         m_chips->addButton(chip, id);
         chipLayout->addWidget(chip);
     }

@@ -60,11 +60,11 @@ QPushButton* movementButton(const QString& label, const QString& glyph, const QC
     QFont bold = button->font();
     bold.setBold(true);
     button->setFont(bold);
-    button->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
+    LedgioTheme::setSheet(button, QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
                                          " padding: 6px 12px; text-align: center; }"
                                          "QPushButton:hover { background: %2; }"
                                          "QPushButton:disabled { background: @borderStrong; color: @page; }")
-                              .arg(color.name(), color.darker(112).name())));
+                              .arg(color.name(), color.darker(112).name()));
     return button;
 }
 
@@ -124,10 +124,9 @@ void CashBoxScreen::buildDesktopCashBox()
 
     auto* balanceCard = new QFrame(panel);
     balanceCard->setObjectName(QStringLiteral("balanceCard"));
-    balanceCard->setStyleSheet(QStringLiteral("#balanceCard { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
-                                              "stop:0 %1, stop:1 %2); border-radius: 16px; }"
-                                              "#balanceCard QLabel { color: white; background: transparent; }")
-                                   .arg(LedgioTheme::colour(ColourRole::Primary).name(), LedgioTheme::colour(ColourRole::PrimaryDark).name()));
+    LedgioTheme::setSheet(balanceCard, QStringLiteral("#balanceCard { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
+                                              "stop:0 @primary, stop:1 @primaryDark); border-radius: 16px; }"
+                                              "#balanceCard QLabel { color: white; background: transparent; }"));
     auto* balanceColumn = new QVBoxLayout(balanceCard);
     balanceColumn->setContentsMargins(18, 16, 18, 16);
     balanceColumn->setSpacing(6);
@@ -162,7 +161,7 @@ void CashBoxScreen::buildDesktopCashBox()
     auto* divider = new QFrame(m_content);
     divider->setFrameShape(QFrame::VLine);
     divider->setFixedWidth(1);
-    divider->setStyleSheet(LedgioTheme::sheet(QStringLiteral("background: @border; border: none;")));
+    LedgioTheme::setSheet(divider, QStringLiteral("background: @border; border: none;"));
     areas->addWidget(divider);
 
     // The history filling the rest.
@@ -179,7 +178,7 @@ void CashBoxScreen::buildDesktopCashBox()
     historyTitle->setFont(bold);
     m_count = new QLabel(history);
     m_count->setObjectName(QStringLiteral("historyCount"));
-    m_count->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @muted;")));
+    LedgioTheme::setSheet(m_count, QStringLiteral("color: @muted;"));
     titleLine->addWidget(historyTitle, 1);
     titleLine->addWidget(m_count);
     historyColumn->addLayout(titleLine);
@@ -212,8 +211,8 @@ void CashBoxScreen::buildDesktopCashBox()
     header->setSectionsClickable(false);
     header->setHighlightSections(false);
     header->setMinimumSectionSize(24);
-    header->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QHeaderView::section { background: @primaryTint; color: @primaryDeep; border: none;"
-                                         " padding: 6px 8px; font-weight: bold; }")));
+    LedgioTheme::setSheet(header, QStringLiteral("QHeaderView::section { background: @primaryTint; color: @primaryDeep; border: none;"
+                                         " padding: 6px 8px; font-weight: bold; }"));
     header->setDefaultAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setSectionResizeMode(CashTransactionListModel::ReasonColumn, QHeaderView::Stretch);
@@ -265,7 +264,7 @@ QWidget* CashBoxScreen::boxCard(const QString& label, QLabel* value, const QColo
     QFont small = caption->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     caption->setFont(small);
-    caption->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @mutedText;")));
+    LedgioTheme::setSheet(caption, QStringLiteral("color: @mutedText;"));
     column->addWidget(value);
     column->addWidget(caption);
     return card;

@@ -3,7 +3,6 @@
 
 #include "l10n/app_localizations.h"
 #include "merchant/cash_transaction.h"
-#include "merchant/cash_transaction_list_model.h"
 #include "core/date_time.h"
 #include "core/number_text.h"
 #include "kit/navigator.h"
@@ -41,7 +40,6 @@ CashMovementSheet::CashMovementSheet(const QString& language, bool isIn, const Q
     : QWidget(parent), m_language(language), m_isIn(isIn), m_balance(std::move(balance)), m_onSave(std::move(onSave))
 {
     setObjectName(QStringLiteral("cashMovementSheet"));
-    const QColor color = isIn ? CashTransactionListModel::inColor() : CashTransactionListModel::outColor();
     setMinimumWidth(380);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 16, 24, 20);
@@ -55,7 +53,9 @@ CashMovementSheet::CashMovementSheet(const QString& language, bool isIn, const Q
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.2);
     m_title->setFont(bold);
-    m_title->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    // The colours of money in and out (the list's own), by their roles.
+    const QString role = isIn ? QStringLiteral("@success") : QStringLiteral("@danger");
+    LedgioTheme::setSheet(m_title, QStringLiteral("color: %1;").arg(role));
     column->addWidget(m_title);
     column->addSpacing(4);
 
@@ -87,7 +87,7 @@ CashMovementSheet::CashMovementSheet(const QString& language, bool isIn, const Q
     m_error = plainLabel(QString(), this, QStringLiteral("errorLine"));
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::DangerText).name()));
+    LedgioTheme::setSheet(m_error, QStringLiteral("color: @dangerText;"));
     m_error->hide();
     column->addWidget(m_error);
 
@@ -98,9 +98,9 @@ CashMovementSheet::CashMovementSheet(const QString& language, bool isIn, const Q
     m_save = new QPushButton(LedgioLocalizations::t(language, QStringLiteral("save")), this);
     m_save->setObjectName(QStringLiteral("saveButton"));
     m_save->setDefault(true);
-    m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; padding: 6px 18px; "
-                                         "border-radius: 6px; }")
-                              .arg(color.name()));
+    LedgioTheme::setSheet(m_save, QStringLiteral("QPushButton { background: %1; color: white; padding: 6px 18px; "
+                                                 "border-radius: 6px; }")
+                                      .arg(role));
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_save);
     column->addSpacing(4);

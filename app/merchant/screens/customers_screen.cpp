@@ -75,7 +75,7 @@ QList<QWidget*> CustomersScreen::addControls(QVBoxLayout* content)
     for (const CustomerRecord::Filter filter : kFilters) {
         auto* chip = new ChoiceButton(this);
         chip->setObjectName(QStringLiteral("chip_") + CustomerRecord::keyOf(filter));
-        chip->setStyleSheet(chipStyle());
+        LedgioTheme::setSheet(chip, chipStyle());
         chip->setChecked(filter == CustomerRecord::Filter::All);
         m_chips->addButton(chip);
         m_chipButtons << chip;
@@ -124,9 +124,9 @@ QList<DesktopKpi> CustomersScreen::cards() const
                                          .arg(LedgioLocalizations::t(language(), QStringLiteral("overdue")))
                                          .arg(summary.overdueCount);
     return {
-        {LedgioLocalizations::t(language(), QStringLiteral("total_receivables")), shownMoney(summary.receivables, currency()), GlyphIcon::make(QStringLiteral("↓"), LedgioTheme::colour(ColourRole::SuccessText)), LedgioTheme::colour(ColourRole::SuccessText), {}},
-        {overdueLabel, shownMoney(summary.overdueSum, currency()), GlyphIcon::make(QStringLiteral("⏰"), LedgioTheme::colour(ColourRole::DangerText)), LedgioTheme::colour(ColourRole::DangerText), {}},
-        {LedgioLocalizations::t(language(), QStringLiteral("customers")), QString::number(summary.count), GlyphIcon::make(QStringLiteral("👥"), LedgioTheme::colour(ColourRole::AccentDeep)), LedgioTheme::colour(ColourRole::AccentDeep), {}},
+        {LedgioLocalizations::t(language(), QStringLiteral("total_receivables")), shownMoney(summary.receivables, currency()), GlyphIcon::make(QStringLiteral("↓"), LedgioTheme::colour(ColourRole::SuccessText)), ColourRole::SuccessText, {}},
+        {overdueLabel, shownMoney(summary.overdueSum, currency()), GlyphIcon::make(QStringLiteral("⏰"), LedgioTheme::colour(ColourRole::DangerText)), ColourRole::DangerText, {}},
+        {LedgioLocalizations::t(language(), QStringLiteral("customers")), QString::number(summary.count), GlyphIcon::make(QStringLiteral("👥"), LedgioTheme::colour(ColourRole::AccentDeep)), ColourRole::AccentDeep, {}},
     };
 }
 

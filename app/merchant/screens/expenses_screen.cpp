@@ -72,7 +72,7 @@ void ExpensesScreen::build()
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.3);
     m_total->setFont(bold);
-    m_total->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::DangerText).name()));
+    LedgioTheme::setSheet(m_total, QStringLiteral("color: @dangerText;"));
     bannerRow->addWidget(icon);
     bannerRow->addWidget(label, 1);
     bannerRow->addWidget(m_total);

@@ -65,8 +65,8 @@ QPushButton* linkButton(const QString& text, QWidget* parent, bool grey)
     auto* button = new QPushButton(text, parent);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(LedgioTheme::sheet(grey ? QStringLiteral("color: grey; text-decoration: underline; border: none;")
-                               : QStringLiteral("color: @primary; text-decoration: underline; border: none;")));
+    LedgioTheme::setSheet(button, grey ? QStringLiteral("color: grey; text-decoration: underline; border: none;")
+                               : QStringLiteral("color: @primary; text-decoration: underline; border: none;"));
     return button;
 }
 }  // namespace

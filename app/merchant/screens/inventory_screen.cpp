@@ -64,7 +64,7 @@ QCoro::Task<bool> askDelete(QWidget* parent, QString lang, QString name)
     cancel->setObjectName(QStringLiteral("cancelButton"));
     auto* remove = new QPushButton(LedgioLocalizations::t(lang, QStringLiteral("delete")), dialog);
     remove->setObjectName(QStringLiteral("deleteButton"));
-    remove->setStyleSheet(QStringLiteral("background: %1; color: white;").arg(LedgioTheme::colour(ColourRole::Danger).name()));
+    LedgioTheme::setSheet(remove, QStringLiteral("background: @danger; color: white;"));
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(remove, &QPushButton::clicked, dialog, &QDialog::accept);
     row->addWidget(cancel);
@@ -141,9 +141,9 @@ InventoryScreen::InventoryScreen(RecordList& items, std::function<void()> onSave
 
     // Figures.
     auto* figures = new QHBoxLayout;
-    figures->addWidget(statCard(QStringLiteral("totalItemsCard"), &m_totalValue, &m_totalLabel, LedgioTheme::colour(ColourRole::Primary)));
-    figures->addWidget(statCard(QStringLiteral("buyValueCard"), &m_buyValue, &m_buyLabel, LedgioTheme::colour(ColourRole::Info)));
-    figures->addWidget(statCard(QStringLiteral("sellValueCard"), &m_sellValue, &m_sellLabel, LedgioTheme::colour(ColourRole::SuccessText)));
+    figures->addWidget(statCard(QStringLiteral("totalItemsCard"), &m_totalValue, &m_totalLabel, ColourRole::Primary));
+    figures->addWidget(statCard(QStringLiteral("buyValueCard"), &m_buyValue, &m_buyLabel, ColourRole::Info));
+    figures->addWidget(statCard(QStringLiteral("sellValueCard"), &m_sellValue, &m_sellLabel, ColourRole::SuccessText));
     layout->addLayout(figures);
 
     // Search and filter chip.
@@ -162,7 +162,7 @@ InventoryScreen::InventoryScreen(RecordList& items, std::function<void()> onSave
     layout->addWidget(m_search);
     m_lowStockChip = new QPushButton(this);
     m_lowStockChip->setObjectName(QStringLiteral("lowStockChip"));
-    m_lowStockChip->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { background: @warningTint; color: %1; border-radius: 12px; padding: 4px 12px; }").arg(LedgioTheme::colour(ColourRole::WarningText).name())));
+    LedgioTheme::setSheet(m_lowStockChip, QStringLiteral("QPushButton { background: @warningTint; color: @warningText; border-radius: 12px; padding: 4px 12px; }"));
     connect(m_lowStockChip, &QPushButton::clicked, this, [this] {
         m_model->setLowStockOnly(false);
         refreshList();
@@ -226,18 +226,18 @@ InventoryScreen::InventoryScreen(RecordList& items, std::function<void()> onSave
         detached(InventoryPasswordGate::checkAdminPasswordReset(this, m_state));
 }
 
-QWidget* InventoryScreen::statCard(const QString& name, QLabel** value, QLabel** label, const QColor& colour)
+QWidget* InventoryScreen::statCard(const QString& name, QLabel** value, QLabel** label, ColourRole colour)
 {
     auto* card = new QFrame(this);
     card->setObjectName(name);
-    card->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QFrame#%1 { background: @card; border: 1px solid @divider; border-radius: 12px; }").arg(name)));
+    LedgioTheme::setSheet(card, QStringLiteral("QFrame#%1 { background: @card; border: 1px solid @divider; border-radius: 12px; }").arg(name));
     auto* column = new QVBoxLayout(card);
     *value = plainLabel(QString(), card, QStringLiteral("value"));
     QFont bold = (*value)->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.3);
     (*value)->setFont(bold);
-    (*value)->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+    LedgioTheme::setSheet(*value, QStringLiteral("color: @%1;").arg(LedgioTheme::roleName(colour)));
     *label = plainLabel(QString(), card);
     (*label)->setStyleSheet(QStringLiteral("color: grey;"));
     column->addWidget(*value);

@@ -17,6 +17,8 @@ class QTableView;
 
 namespace ledgio {
 
+enum class ColourRole;
+
 class AppState;
 class InventoryListModel;
 
@@ -52,7 +54,7 @@ private:
     QCoro::Task<> showAdd(std::optional<std::size_t> index, QString prefilledBarcode);
     QCoro::Task<> confirmDelete(std::size_t position);
     void afterChange();
-    QWidget* statCard(const QString& name, QLabel** value, QLabel** label, const QColor& colour);
+    QWidget* statCard(const QString& name, QLabel** value, QLabel** label, ColourRole colour);
 
     RecordList& m_items;
     std::function<void()> m_onSave;

@@ -80,7 +80,7 @@ QWidget* LineEditorKit::emptyPage(const QString& glyph, const QString& hint, con
     auto* text = plainLabel(hint, empty);
     text->setObjectName(hintName);
     text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @slatePale;")));
+    LedgioTheme::setSheet(text, QStringLiteral("color: @slatePale;"));
     column->addWidget(text);
     column->addStretch();
     return empty;
@@ -98,7 +98,7 @@ QWidget* LineEditorKit::headings(const QList<QPair<QString, int>>& columns, bool
     }
     if (trailingSpace > 0)
         row->addSpacing(trailingSpace);
-    band->setStyleSheet(LedgioTheme::sheet(QStringLiteral("background: @primaryTint; border-radius: 6px;")));
+    LedgioTheme::setSheet(band, QStringLiteral("background: @primaryTint; border-radius: 6px;"));
     return band;
 }
 
@@ -199,7 +199,7 @@ QCoro::Task<bool> LineEditorKit::askToRemoveLine(QWidget* context, QString name,
         auto* cancelButton = new QPushButton(cancelText, content);
         auto* removeButton = new QPushButton(deleteText, content);
         removeButton->setObjectName(QStringLiteral("deleteButton"));
-        removeButton->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::DangerText).name()));
+        LedgioTheme::setSheet(removeButton, QStringLiteral("color: @dangerText;"));
         buttons->addWidget(cancelButton);
         buttons->addWidget(removeButton);
         column->addLayout(buttons);

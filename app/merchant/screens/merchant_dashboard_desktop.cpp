@@ -59,12 +59,12 @@ MerchantDashboardDesktop::MerchantDashboardDesktop(QString language, QString cur
 
     const QList<DesktopKpi> kpis = {
         {LedgioLocalizations::t(m_language, QStringLiteral("dashboard.today_sales")), shownMoney(todaySales, m_currency),
-         GlyphIcon::make(QStringLiteral("📈"), LedgioTheme::colour(ColourRole::SuccessText)), LedgioTheme::colour(ColourRole::SuccessText), {}},
-        {LedgioLocalizations::t(m_language, QStringLiteral("dashboard.cash")), shownMoney(cashBalance, m_currency), GlyphIcon::make(QStringLiteral("💰"), LedgioTheme::colour(ColourRole::Info)), LedgioTheme::colour(ColourRole::Info), {}},
-        {LedgioLocalizations::t(m_language, QStringLiteral("dashboard.new_sale")), LedgioLocalizations::t(m_language, QStringLiteral("dashboard.start_now")), GlyphIcon::make(QStringLiteral("🛒"), LedgioTheme::colour(ColourRole::Primary)), LedgioTheme::colour(ColourRole::Primary),
+         GlyphIcon::make(QStringLiteral("📈"), LedgioTheme::colour(ColourRole::SuccessText)), ColourRole::SuccessText, {}},
+        {LedgioLocalizations::t(m_language, QStringLiteral("dashboard.cash")), shownMoney(cashBalance, m_currency), GlyphIcon::make(QStringLiteral("💰"), LedgioTheme::colour(ColourRole::Info)), ColourRole::Info, {}},
+        {LedgioLocalizations::t(m_language, QStringLiteral("dashboard.new_sale")), LedgioLocalizations::t(m_language, QStringLiteral("dashboard.start_now")), GlyphIcon::make(QStringLiteral("🛒"), LedgioTheme::colour(ColourRole::Primary)), ColourRole::Primary,
          QStringLiteral("sales")},
         {LedgioLocalizations::t(m_language, QStringLiteral("dashboard.low_stock")), QString::number(lowStock), GlyphIcon::make(QStringLiteral("⚠"), lowStock > 0 ? LedgioTheme::colour(ColourRole::DangerText) : LedgioTheme::colour(ColourRole::Muted)),
-         lowStock > 0 ? LedgioTheme::colour(ColourRole::DangerText) : LedgioTheme::colour(ColourRole::Muted), lowStock > 0 ? QStringLiteral("inventory:low") : QString()},
+         lowStock > 0 ? ColourRole::DangerText : ColourRole::Muted, lowStock > 0 ? QStringLiteral("inventory:low") : QString()},
     };
     const auto onTap = m_navigate;
     column->addWidget(new DesktopKpiRow(kpis, [onTap](const QString& key) {

@@ -528,9 +528,9 @@ void MerchantScreen::addCards(QVBoxLayout* column, QWidget* content, const Merch
             card->setAccessibleName(LedgioLocalizations::t(m_state.language(), key));
             card->setMinimumHeight(96);
             card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-            card->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { background: palette(base); color: palette(text); border: 1px solid "
+            LedgioTheme::setSheet(card, QStringLiteral("QPushButton { background: palette(base); color: palette(text); border: 1px solid "
                                                "rgba(0,137,123,0.25); border-radius: 14px; font-weight: bold; "
-                                               "padding: 12px; } QPushButton:hover { border-color: @primary; }")));
+                                               "padding: 12px; } QPushButton:hover { border-color: @primary; }"));
             connect(card, &QPushButton::clicked, this, [this, key] { detached(showScreen(key, false)); });
             row->addWidget(card, 1);
         }

@@ -151,8 +151,8 @@ void PartyDetailScreen::refresh()
     m_balance->setText(shownMoney(std::fabs(total), m_currency));
     m_caption->setText(
             LedgioLocalizations::t(m_language, favour ? m_setup.favourCaptionKey : m_setup.againstCaptionKey));
-    m_card->setStyleSheet(QStringLiteral("#balanceCard { background: %1; border-radius: 12px; } QLabel { color: white; }")
-                              .arg((favour ? LedgioTheme::colour(ColourRole::SuccessText) : LedgioTheme::colour(ColourRole::DangerText)).name()));
+    LedgioTheme::setSheet(m_card, QStringLiteral("#balanceCard { background: %1; border-radius: 12px; } QLabel { color: white; }")
+                                      .arg(favour ? QStringLiteral("@successText") : QStringLiteral("@dangerText")));
     m_model->reload();
     m_body->setCurrentWidget(m_model->rowCount() > 0 ? static_cast<QWidget*>(m_view) : m_empty);
 }

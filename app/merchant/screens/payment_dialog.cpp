@@ -53,7 +53,7 @@ QCoro::Task<> PaymentDialog::show(QWidget* context, std::shared_ptr<PaymentForm>
         fieldColumn->addWidget(nameInput);
         auto* error = plainLabel(QString(), content);
         error->setObjectName(QStringLiteral("paymentError"));
-        error->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::DangerText).name()));
+        LedgioTheme::setSheet(error, QStringLiteral("color: @dangerText;"));
         error->setWordWrap(true);
         // Its line is kept while hidden, so that a refusal moves nothing under
         // the pointer: the second click of a double click on Save must not
@@ -68,7 +68,7 @@ QCoro::Task<> PaymentDialog::show(QWidget* context, std::shared_ptr<PaymentForm>
         auto* totalBox =
                 boldPlainLabel(LedgioLocalizations::t(language, QStringLiteral("total")) + QStringLiteral(": ")
                                         + (language == QLatin1String("ar") ? isolatedLtr(money) : money), content);
-        totalBox->setStyleSheet(LedgioTheme::sheet(QStringLiteral("background: @primaryTint; padding: 8px; border-radius: 8px;")));
+        LedgioTheme::setSheet(totalBox, QStringLiteral("background: @primaryTint; padding: 8px; border-radius: 8px;"));
         fieldColumn->addWidget(totalBox);
         fieldColumn->addWidget(
                 plainLabel(LedgioLocalizations::t(language, QStringLiteral("payment_status_label")), content));

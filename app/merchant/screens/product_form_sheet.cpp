@@ -64,7 +64,7 @@ ProductFormSheet::ProductFormSheet(RecordList& items, std::optional<std::size_t>
     auto* picture = new PressableFrame(this);
     picture->setObjectName(QStringLiteral("pictureBox"));
     picture->setFixedSize(80, 80);
-    picture->setStyleSheet(LedgioTheme::sheet(QStringLiteral("#pictureBox { border: 1px solid @borderStrong; border-radius: 8px; }")));
+    LedgioTheme::setSheet(picture, QStringLiteral("#pictureBox { border: 1px solid @borderStrong; border-radius: 8px; }"));
     picture->setFocusRingRadius(8);
     picture->setToolTip(text("take_photo"));
     picture->setAccessibleName(text("take_photo"));
@@ -85,7 +85,7 @@ ProductFormSheet::ProductFormSheet(RecordList& items, std::optional<std::size_t>
     connect(gallery, &QPushButton::clicked, this, &ProductFormSheet::pickFromGallery);
     m_removePhoto = new QPushButton(text("remove_photo"), this);
     m_removePhoto->setObjectName(QStringLiteral("removePhotoButton"));
-    m_removePhoto->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::DangerText).name()));
+    LedgioTheme::setSheet(m_removePhoto, QStringLiteral("color: @dangerText;"));
     connect(m_removePhoto, &QPushButton::clicked, this, [this] { setImagePath(QString()); });
     photoButtons->addWidget(camera);
     photoButtons->addWidget(gallery);
@@ -133,7 +133,7 @@ ProductFormSheet::ProductFormSheet(RecordList& items, std::optional<std::size_t>
     place(m_threshold, 5, 0, 2);
     auto* hint = plainLabel(text("low_stock_threshold_hint"), fields);
     wrapWithin(hint);
-    hint->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::MutedText).name()));
+    LedgioTheme::setSheet(hint, QStringLiteral("color: @mutedText;"));
     grid->addWidget(hint, 6, 0, 1, 2);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
@@ -321,7 +321,7 @@ QCoro::Task<> ProductFormSheet::showRefusal(QWidget* context, QString lang, QStr
     dialog->setObjectName(QLatin1String(kRefusalName));
     dialog->setModal(true);
     dialog->setLayoutDirection(lang == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
-    dialog->setStyleSheet(QStringLiteral("QDialog { background: %1; } QLabel { color: white; }").arg(LedgioTheme::colour(ColourRole::Danger).name()));
+    LedgioTheme::setSheet(dialog, QStringLiteral("QDialog { background: @danger; } QLabel { color: white; }"));
     dialog->setMinimumWidth(320);
     auto* layout = new QVBoxLayout(dialog);
     auto* sign = new QLabel(QStringLiteral("⚠"), dialog);

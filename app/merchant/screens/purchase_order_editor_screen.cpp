@@ -143,7 +143,7 @@ PurchaseOrderEditorScreen::PurchaseOrderEditorScreen(AppState& state, RecordList
             QStringLiteral("+ ") + LedgioLocalizations::t(m_language, QStringLiteral("add_item")), m_notice);
     addItem->setObjectName(QStringLiteral("addItemButton"));
     noticeRow->addWidget(addItem);
-    m_notice->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QWidget#notInInventoryNotice { background: @warningTint; border-radius: 8px; }")));
+    LedgioTheme::setSheet(m_notice, QStringLiteral("QWidget#notInInventoryNotice { background: @warningTint; border-radius: 8px; }"));
     m_notice->hide();
     column->addWidget(m_notice);
 
@@ -174,7 +174,7 @@ PurchaseOrderEditorScreen::PurchaseOrderEditorScreen(AppState& state, RecordList
     totalRow->addWidget(m_totalLabel, 1);
     auto* save = new QPushButton(LedgioLocalizations::t(m_language, QStringLiteral("save")), filled);
     save->setObjectName(QStringLiteral("saveOrderButton"));
-    save->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { background: @primary; color: white; padding: 8px 20px; border-radius: 8px; }")));
+    LedgioTheme::setSheet(save, QStringLiteral("QPushButton { background: @primary; color: white; padding: 8px 20px; border-radius: 8px; }"));
     totalRow->addWidget(save);
     filledColumn->addLayout(totalRow);
     m_linesStack->addWidget(filled);

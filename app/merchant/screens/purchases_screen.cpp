@@ -143,10 +143,10 @@ void PurchasesScreen::refresh()
     m_body->setCurrentWidget(m_purchases.empty() ? m_empty : static_cast<QWidget*>(m_view));
     const QList<DesktopKpi> kpis = {
         {LedgioLocalizations::t(m_language, QStringLiteral("total_pending_purchases")), shownMoney(PurchaseOrder::pendingTotal(m_purchases), m_currency),
-         GlyphIcon::make(QStringLiteral("⌛"), LedgioTheme::colour(ColourRole::WarningText)), LedgioTheme::colour(ColourRole::WarningText), {}},
+         GlyphIcon::make(QStringLiteral("⌛"), LedgioTheme::colour(ColourRole::WarningText)), ColourRole::WarningText, {}},
         {LedgioLocalizations::t(m_language, QStringLiteral("total_received_purchases")), shownMoney(PurchaseOrder::receivedTotal(m_purchases), m_currency),
-         GlyphIcon::make(QStringLiteral("✓"), LedgioTheme::colour(ColourRole::SuccessText)), LedgioTheme::colour(ColourRole::SuccessText), {}},
-        {LedgioLocalizations::t(m_language, QStringLiteral("purchases")), QString::number(m_purchases.size()), GlyphIcon::make(QStringLiteral("🛒"), LedgioTheme::colour(ColourRole::AccentDeep)), LedgioTheme::colour(ColourRole::AccentDeep), {}},
+         GlyphIcon::make(QStringLiteral("✓"), LedgioTheme::colour(ColourRole::SuccessText)), ColourRole::SuccessText, {}},
+        {LedgioLocalizations::t(m_language, QStringLiteral("purchases")), QString::number(m_purchases.size()), GlyphIcon::make(QStringLiteral("🛒"), LedgioTheme::colour(ColourRole::AccentDeep)), ColourRole::AccentDeep, {}},
     };
     m_cards->show(kpis);
 }

@@ -61,7 +61,7 @@ ReportsScreen::ReportsScreen(AppState& state, const RecordList& sales, const Rec
     for (const QString& key : PeriodReport::periodKeys()) {
         auto* chip = new ChoiceButton(LedgioLocalizations::t(m_language, key), this);
         chip->setObjectName(QStringLiteral("period_") + key);
-        chip->setStyleSheet(chipStyle());
+        LedgioTheme::setSheet(chip, chipStyle());
         chip->setChecked(key == m_period);
         group->addButton(chip);
         m_chips << chip;

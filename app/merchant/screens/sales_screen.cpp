@@ -78,9 +78,7 @@ struct SaleWriteStatus
                               : state == State::Saved ? "invoice_saved"
                                                       : "sales.not_saved";
             text->setText(LedgioLocalizations::t(language, QString::fromLatin1(key)));
-            text->setStyleSheet(state == State::Failed
-                                        ? QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::DangerText).name())
-                                        : QString());
+            LedgioTheme::setSheet(text, state == State::Failed ? QStringLiteral("color: @dangerText;") : QString());
             if (state == State::Saved)
                 BlockMeter::markWhenPainted(text, QStringLiteral("saved shown"));
         }
@@ -202,7 +200,7 @@ SalesScreen::SalesScreen(AppState& state, MerchantLists& lists, std::optional<st
             Kit::rowsArea(m_rowsLayout, LedgioLocalizations::t(m_language, QStringLiteral("sales.cart_lines")), filled), 1);
     m_totalLabel = boldPlainLabel(QString(), filled);
     m_totalLabel->setObjectName(QStringLiteral("totalBar"));
-    m_totalLabel->setStyleSheet(QStringLiteral("background: %1; color: white; padding: 10px; border-radius: 8px;").arg(LedgioTheme::colour(ColourRole::Primary).name()));
+    LedgioTheme::setSheet(m_totalLabel, QStringLiteral("background: @primary; color: white; padding: 10px; border-radius: 8px;"));
     filledColumn->addWidget(m_totalLabel);
     m_cartStack->addWidget(filled);
     column->addWidget(m_cartStack, 1);
@@ -354,17 +352,16 @@ void SalesScreen::rebuildRows()
         priceButton->setFlat(true);
         // The price reads as a figure one can change: brand-coloured text on
         // a light outline, not a filled button that hides it.
-        priceButton->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton#linePriceButton { background: transparent; color: %1;"
+        LedgioTheme::setSheet(priceButton, QStringLiteral("QPushButton#linePriceButton { background: transparent; color: @primaryDeep;"
                                                   " border: 1px solid @rule; border-radius: 8px; padding: 4px 6px; }"
-                                                  "QPushButton#linePriceButton:focus { border: 2px solid %2; }")
-                                       .arg(LedgioTheme::colour(ColourRole::PrimaryDeep).name(), LedgioTheme::colour(ColourRole::Primary).name())));
+                                                  "QPushButton#linePriceButton:focus { border: 2px solid @primary; }"));
         priceButton->setToolTip(LedgioLocalizations::t(m_language, QStringLiteral("edit")));
         priceButton->setAccessibleName(LedgioLocalizations::t(m_language, QStringLiteral("sell_price")));
         auto* priceText = plainLabel(QString(), priceButton);
         priceText->setObjectName(QStringLiteral("linePrice"));
         priceText->setAlignment(Qt::AlignCenter);
         priceText->setAttribute(Qt::WA_TransparentForMouseEvents);
-        priceText->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(LedgioTheme::colour(ColourRole::PrimaryDeep).name()));
+        LedgioTheme::setSheet(priceText, QStringLiteral("color: @primaryDeep; background: transparent;"));
         auto* priceLayout = new QHBoxLayout(priceButton);
         priceLayout->setContentsMargins(6, 2, 6, 2);
         priceLayout->addWidget(priceText);
@@ -464,7 +461,7 @@ void SalesScreen::rebuildShopHeader()
         return;
     auto* box = new QFrame;
     box->setObjectName(QStringLiteral("shopHeader"));
-    box->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QFrame#shopHeader { border: 1px solid @rule; border-radius: 8px; }")));
+    LedgioTheme::setSheet(box, QStringLiteral("QFrame#shopHeader { border: 1px solid @rule; border-radius: 8px; }"));
     auto* row = new QHBoxLayout(box);
     if (ShopLetterhead::logoShown(logo)) {
         auto* picture = new QLabel(box);
@@ -503,7 +500,7 @@ QCoro::Task<> SalesScreen::showStockWarning(QString name, std::int64_t available
         auto* content = new QWidget(sheet);
         content->setObjectName(QStringLiteral("stockWarning"));
         content->setAutoFillBackground(true);
-        content->setStyleSheet(QStringLiteral("QWidget#stockWarning { background: %1; } QLabel { color: white; }").arg(LedgioTheme::colour(ColourRole::Danger).name()));
+        LedgioTheme::setSheet(content, QStringLiteral("QWidget#stockWarning { background: @danger; } QLabel { color: white; }"));
         auto* column = new QVBoxLayout(content);
         auto* icon = new QLabel(content);
         icon->setPixmap(GlyphIcon::make(QStringLiteral("⚠"), Qt::white).pixmap(48, 48));
@@ -604,7 +601,7 @@ QCoro::Task<> SalesScreen::showAddToInvoiceSheet(std::size_t productIndex)
         column->addLayout(FieldProblem::wrap(qtyInput));
         auto* refusal = plainLabel(QString(), content);
         refusal->setObjectName(QStringLiteral("addSheetError"));
-        refusal->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::DangerText).name()));
+        LedgioTheme::setSheet(refusal, QStringLiteral("color: @dangerText;"));
         refusal->setWordWrap(true);
         refusal->hide();
         column->addWidget(refusal);

@@ -68,7 +68,7 @@ SetInventoryPasswordSheet::SetInventoryPasswordSheet(const QString& lang, QWidge
 
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @border;")));
+    LedgioTheme::setSheet(divider, QStringLiteral("color: @border;"));
     layout->addWidget(divider);
 
     layout->addWidget(plain(LedgioLocalizations::t(lang, QStringLiteral("inv_pwd_label")), false, false));
@@ -101,7 +101,7 @@ SetInventoryPasswordSheet::SetInventoryPasswordSheet(const QString& lang, QWidge
 
     m_error = plain(QString(), false, false);
     m_error->setObjectName(QStringLiteral("errorLine"));
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::Danger).name()));
+    LedgioTheme::setSheet(m_error, QStringLiteral("color: @danger;"));
     m_error->hide();
     layout->addWidget(m_error);
 

@@ -102,7 +102,7 @@ QCoro::Task<> ShopBrandingSheet::show(QWidget* context, QPointer<MerchantLists> 
         column->addWidget(
                 boldPlainLabel(LedgioLocalizations::t(language, QStringLiteral("shop_branding")), fields));
         auto* hint = plainLabel(LedgioLocalizations::t(language, QStringLiteral("shop_branding_hint")), fields);
-        hint->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @slateSoft;")));
+        LedgioTheme::setSheet(hint, QStringLiteral("color: @slateSoft;"));
         column->addWidget(hint);
 
         auto* logoButton = new QToolButton(fields);
@@ -116,14 +116,14 @@ QCoro::Task<> ShopBrandingSheet::show(QWidget* context, QPointer<MerchantLists> 
         logoCaption->setAlignment(Qt::AlignCenter);
         auto* removeLogo = new QPushButton(LedgioLocalizations::t(language, QStringLiteral("remove_logo")), fields);
         removeLogo->setObjectName(QStringLiteral("removeLogoButton"));
-        removeLogo->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::DangerText).name()));
+        LedgioTheme::setSheet(removeLogo, QStringLiteral("color: @dangerText;"));
         column->addWidget(logoButton, 0, Qt::AlignHCenter);
         column->addWidget(logoCaption);
         column->addWidget(removeLogo, 0, Qt::AlignHCenter);
 
         auto section = [&](const QString& text) {
             auto* label = boldPlainLabel(text, fields);
-            label->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @primary;")));
+            LedgioTheme::setSheet(label, QStringLiteral("color: @primary;"));
             column->addWidget(label);
         };
         auto input = [&](const char* key, const char* objectName, const std::string& value) {
@@ -146,7 +146,7 @@ QCoro::Task<> ShopBrandingSheet::show(QWidget* context, QPointer<MerchantLists> 
         section(LedgioLocalizations::t(language, QStringLiteral("invoice_preview")));
         auto* preview = new QFrame(fields);
         preview->setObjectName(QStringLiteral("invoicePreview"));
-        preview->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QFrame#invoicePreview { border: 1px solid @rule; border-radius: 8px; }")));
+        LedgioTheme::setSheet(preview, QStringLiteral("QFrame#invoicePreview { border: 1px solid @rule; border-radius: 8px; }"));
         auto* previewLayout = new QVBoxLayout(preview);
         auto* previewText = plainLabel(QString(), preview);
         previewText->setObjectName(QStringLiteral("invoicePreviewText"));

@@ -45,7 +45,7 @@ QLabel* line(const QString& text, QWidget* parent, bool bold)
         font.setBold(true);
         label->setFont(font);
     } else {
-        label->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @textSecondary;")));
+        LedgioTheme::setSheet(label, QStringLiteral("color: @textSecondary;"));
     }
     return label;
 }
@@ -87,7 +87,7 @@ QPixmap ShopLetterhead::roundedPicture(const QString& path, int side, double rad
 ShopLetterhead::ShopLetterhead(const Record& shop, bool rightToLeft, QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("shopHeader"));
-    setStyleSheet(LedgioTheme::sheet(QStringLiteral("QFrame#shopHeader { background: @primaryTint; border-radius: 10px; }")));
+    LedgioTheme::setSheet(this, QStringLiteral("QFrame#shopHeader { background: @primaryTint; border-radius: 10px; }"));
     const QString logo = ShopInfo::trimmed(shop, "logo");
     const QString name = ShopInfo::trimmed(shop, "name");
     const QString address = ShopInfo::trimmed(shop, "address");

@@ -26,9 +26,9 @@ QList<DesktopKpi> SuppliersScreen::cards() const
 {
     const auto& summary = m_model->summary();
     return {
-        {LedgioLocalizations::t(language(), QStringLiteral("total_debts")), shownMoney(summary.totalDebts, currency()), GlyphIcon::make(QStringLiteral("↑"), LedgioTheme::colour(ColourRole::DangerText)), LedgioTheme::colour(ColourRole::DangerText), {}},
-        {LedgioLocalizations::t(language(), QStringLiteral("total_paid")), shownMoney(summary.totalPaid, currency()), GlyphIcon::make(QStringLiteral("✓"), LedgioTheme::colour(ColourRole::SuccessText)), LedgioTheme::colour(ColourRole::SuccessText), {}},
-        {LedgioLocalizations::t(language(), QStringLiteral("remaining")), shownMoney(summary.remaining, currency()), GlyphIcon::make(QStringLiteral("⌛"), LedgioTheme::colour(ColourRole::WarningText)), LedgioTheme::colour(ColourRole::WarningText), {}},
+        {LedgioLocalizations::t(language(), QStringLiteral("total_debts")), shownMoney(summary.totalDebts, currency()), GlyphIcon::make(QStringLiteral("↑"), LedgioTheme::colour(ColourRole::DangerText)), ColourRole::DangerText, {}},
+        {LedgioLocalizations::t(language(), QStringLiteral("total_paid")), shownMoney(summary.totalPaid, currency()), GlyphIcon::make(QStringLiteral("✓"), LedgioTheme::colour(ColourRole::SuccessText)), ColourRole::SuccessText, {}},
+        {LedgioLocalizations::t(language(), QStringLiteral("remaining")), shownMoney(summary.remaining, currency()), GlyphIcon::make(QStringLiteral("⌛"), LedgioTheme::colour(ColourRole::WarningText)), ColourRole::WarningText, {}},
     };
 }
 

@@ -149,7 +149,7 @@ QWidget* TrashScreen::tab(TrashListModel* model, const char* name)
     auto* text = plainLabel(LedgioLocalizations::t(m_language, QStringLiteral("trash_empty")), empty,
                             QStringLiteral("emptyText"));
     text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @mutedText;")));
+    LedgioTheme::setSheet(text, QStringLiteral("color: @mutedText;"));
     emptyLayout->addWidget(text);
     emptyLayout->addStretch();
     body->addWidget(empty);

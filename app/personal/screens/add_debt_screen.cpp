@@ -157,7 +157,7 @@ void AddDebtScreen::buildForm()
     centre->setContentsMargins(16, 16, 16, 16);
     m_form = new QWidget(body);
     m_form->setMaximumWidth(720);
-    m_form->setStyleSheet(LedgioTheme::sheet(kField));
+    LedgioTheme::setSheet(m_form, kField);
     centre->addStretch(1);
     centre->addWidget(m_form, 100);
     centre->addStretch(1);
@@ -221,11 +221,10 @@ void AddDebtScreen::buildForm()
         *button = new QPushButton(m_form);
         (*button)->setObjectName(name + QStringLiteral("Button"));
         (*button)->setCursor(Qt::PointingHandCursor);
-        (*button)->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { background: palette(base); color: palette(text);"
+        LedgioTheme::setSheet((*button), QStringLiteral("QPushButton { background: palette(base); color: palette(text);"
                                                 " border: 1px solid @borderStrong; border-radius: 8px; padding: 8px;"
                                                 " text-align: center; }"
-                                                " QPushButton:focus { border-color: %1; }")
-                                     .arg(DebtPalette::teal().name())));
+                                                " QPushButton:focus { border-color: @primary; }"));
         connect(*button, &QPushButton::clicked, this, [this, due] { detached(pickDate(due)); });
         box->addWidget(*button);
         return box;
@@ -274,7 +273,7 @@ void AddDebtScreen::buildForm()
     // 8. The picture.
     column->addWidget(heading(dtr(m_lang, QStringLiteral("attach_opt")), m_form));
     auto* hint = plainLabel(dtr(m_lang, QStringLiteral("attach_hint")), m_form);
-    hint->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @mutedText;")));
+    LedgioTheme::setSheet(hint, QStringLiteral("color: @mutedText;"));
     wrapWithin(hint);
     column->addWidget(hint);
     m_attachBox = new QVBoxLayout;
@@ -283,7 +282,7 @@ void AddDebtScreen::buildForm()
     // 9. The summary.
     m_summary = new QFrame(m_form);
     m_summary->setObjectName(QStringLiteral("summaryBox"));
-    m_summary->setStyleSheet(LedgioTheme::sheet(QStringLiteral("#summaryBox { background: @cardSubtle; border: 1px solid @border; border-radius: 12px; }")));
+    LedgioTheme::setSheet(m_summary, QStringLiteral("#summaryBox { background: @cardSubtle; border: 1px solid @border; border-radius: 12px; }"));
     new QVBoxLayout(m_summary);
     column->addWidget(m_summary);
 
@@ -292,10 +291,9 @@ void AddDebtScreen::buildForm()
     m_save->setObjectName(QStringLiteral("saveButton"));
     m_save->setMinimumHeight(46);
     m_save->setCursor(Qt::PointingHandCursor);
-    m_save->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
+    LedgioTheme::setSheet(m_save, QStringLiteral("QPushButton { background: @primary; color: white; border: none; border-radius: 10px;"
                                          " font-weight: bold; font-size: 15px; }"
-                                         " QPushButton:disabled { background: @borderStrong; }")
-                              .arg(DebtPalette::teal().name())));
+                                         " QPushButton:disabled { background: @borderStrong; }"));
     connect(m_save, &QPushButton::clicked, this, [this] { detached(save()); });
     // While Save is off, the line under it says what it waits for.
     column->addLayout(FieldProblem::wrap(m_save));

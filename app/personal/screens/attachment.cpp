@@ -41,9 +41,9 @@ QPushButton* sourceTile(const QString& name, const QString& title, const QString
     tile->setAccessibleDescription(subtitle);
     tile->setCursor(Qt::PointingHandCursor);
     tile->setMinimumHeight(subtitle.isEmpty() ? 48 : 64);
-    tile->setStyleSheet(LedgioTheme::sheet(highlighted ? QStringLiteral("QPushButton { %1 text-align: start; padding: 8px 14px; }").arg(kTealPanel)
+    LedgioTheme::setSheet(tile, highlighted ? QStringLiteral("QPushButton { %1 text-align: start; padding: 8px 14px; }").arg(kTealPanel)
                                     : QStringLiteral("QPushButton { background: @cardSubtle; border: 1px solid @border;"
-                                                     " border-radius: 12px; padding: 8px 14px; }")));
+                                                     " border-radius: 12px; padding: 8px 14px; }"));
     auto* column = new QVBoxLayout(tile);
     column->setContentsMargins(14, 8, 14, 8);
     column->setSpacing(2);
@@ -52,13 +52,13 @@ QPushButton* sourceTile(const QString& name, const QString& title, const QString
     font.setPixelSize(15);
     font.setWeight(QFont::DemiBold);
     heading->setFont(font);
-    heading->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: %1; background: transparent; border: none;")
-                               .arg(highlighted ? QStringLiteral("@primaryDeep") : QStringLiteral("@text"))));
+    LedgioTheme::setSheet(heading, QStringLiteral("color: %1; background: transparent; border: none;")
+                               .arg(highlighted ? QStringLiteral("@primaryDeep") : QStringLiteral("@text")));
     heading->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(heading);
     if (!subtitle.isEmpty()) {
         auto* sub = plainLabel(subtitle, tile);
-        sub->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @mutedText; background: transparent; border: none;")));
+        LedgioTheme::setSheet(sub, QStringLiteral("color: @mutedText; background: transparent; border: none;"));
         sub->setAttribute(Qt::WA_TransparentForMouseEvents);
         column->addWidget(sub);
     }
@@ -74,10 +74,7 @@ QWidget* sourceSheet(const QString& lang)
     auto* column = new QVBoxLayout(sheet);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    auto* handle = new QFrame(sheet);
-    handle->setFixedSize(40, 4);
-    handle->setStyleSheet(LedgioTheme::sheet(QStringLiteral("background: @borderStrong; border-radius: 2px;")));
-    column->addWidget(handle, 0, Qt::AlignHCenter);
+    AppDialog::addHandle(column, sheet);
     auto* title = plainLabel(dtr(lang, QStringLiteral("src_title")), sheet);
     QFont bold = title->font();
     bold.setBold(true);
@@ -263,9 +260,9 @@ AttachButton::AttachButton(const QString& lang, std::function<void()> onClick, Q
     setObjectName(QStringLiteral("attachButton"));
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(48);
-    setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { %1 color: @primaryDeep; font-weight: bold; padding: 10px; }"
+    LedgioTheme::setSheet(this, QStringLiteral("QPushButton { %1 color: @primaryDeep; font-weight: bold; padding: 10px; }"
                                  " QPushButton:disabled { color: @muted; }")
-                      .arg(kTealPanel)));
+                      .arg(kTealPanel));
     connect(this, &QPushButton::clicked, this, [onClick = std::move(onClick)] {
         if (onClick)
             onClick();
@@ -276,7 +273,7 @@ AttachThumb::AttachThumb(const QString& path, const QString& lang, std::function
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("attachThumb"));
-    setStyleSheet(LedgioTheme::sheet(QStringLiteral("#attachThumb { %1 }").arg(kTealPanel)));
+    LedgioTheme::setSheet(this, QStringLiteral("#attachThumb { %1 }").arg(kTealPanel));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 8, 10, 8);
     row->setSpacing(10);
@@ -288,7 +285,7 @@ AttachThumb::AttachThumb(const QString& path, const QString& lang, std::function
     if (image.isNull()) {
         picture->setText(QStringLiteral("🖼"));
         picture->setProperty("placeholder", true);
-        picture->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QLabel { background: @border; border-radius: 6px; color: @mutedText; }")));
+        LedgioTheme::setSheet(picture, QStringLiteral("QLabel { background: @border; border-radius: 6px; color: @mutedText; }"));
     } else {
         const QImage cover = image.scaled(48, 60, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
         picture->setPixmap(QPixmap::fromImage(cover.copy((cover.width() - 48) / 2, (cover.height() - 60) / 2, 48, 60)));
@@ -302,22 +299,21 @@ AttachThumb::AttachThumb(const QString& path, const QString& lang, std::function
     name->setStyleSheet(QStringLiteral("background: transparent; border: none; font-weight: bold;"));
     texts->addWidget(name);
     auto* info = plainLabel(AddDebtRules::attachmentInfo(path), this, QStringLiteral("attachInfo"));
-    info->setStyleSheet(LedgioTheme::sheet(QStringLiteral("background: transparent; border: none; color: @mutedText;")));
+    LedgioTheme::setSheet(info, QStringLiteral("background: transparent; border: none; color: @mutedText;"));
     texts->addWidget(info);
     row->addLayout(texts, 1);
     auto* view = new QPushButton(dtr(lang, QStringLiteral("attach_view")), this);
     view->setObjectName(QStringLiteral("attachView"));
     view->setFlat(true);
-    view->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { color: @primaryDeep; background: transparent; border: none; padding: 4px 8px;"
-                                       " font-weight: bold; }")));
+    LedgioTheme::setSheet(view, QStringLiteral("QPushButton { color: @primaryDeep; background: transparent; border: none; padding: 4px 8px;"
+                                       " font-weight: bold; }"));
     connect(view, &QPushButton::clicked, this, [this, path, lang] { openAttachmentViewer(this, path, lang); });
     row->addWidget(view);
     auto* remove = new QPushButton(dtr(lang, QStringLiteral("attach_remove")), this);
     remove->setObjectName(QStringLiteral("attachRemove"));
     remove->setFlat(true);
-    remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 4px 8px;"
-                                         " font-weight: bold; }")
-                              .arg(DebtPalette::owe().name()));
+    LedgioTheme::setSheet(remove, QStringLiteral("QPushButton { color: @owe; background: transparent; border: none; padding: 4px 8px;"
+                                         " font-weight: bold; }"));
     connect(remove, &QPushButton::clicked, this, [onRemove = std::move(onRemove)] {
         if (onRemove)
             onRemove();
@@ -330,7 +326,7 @@ AttachChip::AttachChip(const QString& path, const QString& lang, bool receipt, Q
 {
     setObjectName(QStringLiteral("attachChip"));
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { %1 color: @primaryDeep; padding: 3px 10px; border-radius: 10px; }").arg(kTealPanel)));
+    LedgioTheme::setSheet(this, QStringLiteral("QPushButton { %1 color: @primaryDeep; padding: 3px 10px; border-radius: 10px; }").arg(kTealPanel));
     connect(this, &QPushButton::clicked, this, [this, path, lang] { openAttachmentViewer(this, path, lang); });
 }
 

@@ -56,10 +56,10 @@ QPushButton* outlined(const QString& text, const QColor& colour, const QString& 
     button->setCursor(Qt::PointingHandCursor);
     button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     button->setMinimumSize(80, 44);
-    button->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { color: %1; border: 1.5px solid %1; border-radius: 10px;"
+    LedgioTheme::setSheet(button, QStringLiteral("QPushButton { color: %1; border: 1.5px solid %1; border-radius: 10px;"
                                          " padding: 8px 12px; background: @card; font-weight: bold; }"
                                          " QPushButton:disabled { color: @borderStrong; border-color: @borderStrong; }")
-                              .arg(colour.name())));
+                              .arg(colour.name()));
     return button;
 }
 
@@ -67,7 +67,7 @@ QFrame* card(const QString& name, QWidget* parent)
 {
     auto* frame = new QFrame(parent);
     frame->setObjectName(name);
-    frame->setStyleSheet(LedgioTheme::cardSheet(name));
+    LedgioTheme::setSheet(frame, LedgioTheme::cardSheet(name));
     return frame;
 }
 
@@ -272,10 +272,9 @@ QWidget* DebtDetailScreen::mainCard(const Debt& debt, const DebtsData& data)
     link->setObjectName(QStringLiteral("viewAllLink"));
     link->setFlat(true);
     link->setCursor(Qt::PointingHandCursor);
-    link->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 2px 0px;"
+    LedgioTheme::setSheet(link, QStringLiteral("QPushButton { color: @primary; border: none; background: transparent; padding: 2px 0px;"
                                        " text-align: start; font-weight: bold; }"
-                                       " QPushButton:hover { text-decoration: underline; }")
-                            .arg(DebtPalette::teal().name()));
+                                       " QPushButton:hover { text-decoration: underline; }"));
     connect(link, &QPushButton::clicked, this, [this] { leave(); });
     auto* linkRow = new QHBoxLayout;
     linkRow->addWidget(link);
@@ -287,7 +286,7 @@ QWidget* DebtDetailScreen::mainCard(const Debt& debt, const DebtsData& data)
                                 QStringLiteral("note"));
         wrapWithin(note);
         note->setAlignment(start);
-        note->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QLabel { background: @notice; border-radius: 8px; padding: 8px 10px; }")));
+        LedgioTheme::setSheet(note, QStringLiteral("QLabel { background: @notice; border-radius: 8px; padding: 8px 10px; }"));
         inner->addWidget(note);
     }
     if (debt.attachmentPath) {
@@ -306,9 +305,9 @@ QWidget* DebtDetailScreen::mainCard(const Debt& debt, const DebtsData& data)
     bar->setValue(static_cast<int>(data.progressPercent(debt) * 10.0 + 0.5));
     bar->setTextVisible(false);
     bar->setFixedHeight(10);
-    bar->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QProgressBar { background: @borderSoft; border: none; border-radius: 5px; }"
+    LedgioTheme::setSheet(bar, QStringLiteral("QProgressBar { background: @borderSoft; border: none; border-radius: 5px; }"
                                       " QProgressBar::chunk { background: %1; border-radius: 5px; }")
-                           .arg(barColour.name())));
+                           .arg(barColour.name()));
     inner->addWidget(bar);
     auto* figures = new QHBoxLayout;
     auto* paid = plainLabel(dtr(m_lang, debt.isLend() ? QStringLiteral("recovered_label") : QStringLiteral("paid_label"))
@@ -320,7 +319,7 @@ QWidget* DebtDetailScreen::mainCard(const Debt& debt, const DebtsData& data)
                                      + isolatedLtr(fmtMoney(data.remaining(debt), m_currency)),
                                  frame, QStringLiteral("remainingLine"));
     remaining->setAlignment(end);
-    remaining->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(DebtPalette::owe().name()));
+    LedgioTheme::setSheet(remaining, QStringLiteral("color: @owe; font-weight: bold;"));
     figures->addWidget(remaining);
     inner->addLayout(figures);
     return frame;
@@ -338,7 +337,7 @@ QWidget* DebtDetailScreen::paymentsLog(const Debt& debt, const DebtsData& data)
     const std::vector<DebtPayment> payments = data.paymentsFor(debt.id);
     if (payments.empty()) {
         auto* none = plainLabel(dtr(m_lang, QStringLiteral("no_payments")), frame, QStringLiteral("noPayments"));
-        none->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @muted;")));
+        LedgioTheme::setSheet(none, QStringLiteral("color: @muted;"));
         column->addWidget(none);
     }
     int number = 0;
@@ -346,7 +345,7 @@ QWidget* DebtDetailScreen::paymentsLog(const Debt& debt, const DebtsData& data)
         auto* row = new QFrame(frame);
         row->setObjectName(QStringLiteral("paymentRow"));
         row->setProperty("paymentId", QString::fromStdString(payment.id));
-        row->setStyleSheet(LedgioTheme::sheet(QStringLiteral("#paymentRow { background: @successTint; border-radius: 10px; }")));
+        LedgioTheme::setSheet(row, QStringLiteral("#paymentRow { background: @successTint; border-radius: 10px; }"));
         auto* rowColumn = new QVBoxLayout(row);
         rowColumn->setContentsMargins(12, 8, 12, 8);
         rowColumn->setSpacing(4);
@@ -362,11 +361,11 @@ QWidget* DebtDetailScreen::paymentsLog(const Debt& debt, const DebtsData& data)
         auto* date = plainLabel(fmtDate(payment.paymentDate), row, QStringLiteral("paymentDate"));
         // A date reads left to right, so its side is set outright.
         date->setAlignment(start);
-        date->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @mutedText;")));
+        LedgioTheme::setSheet(date, QStringLiteral("color: @mutedText;"));
         texts->addWidget(date);
         line->addLayout(texts, 1);
         auto* amount = plainLabel(isolatedLtr(fmtSigned(payment.amount, m_currency)), row, QStringLiteral("paymentAmount"));
-        amount->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(DebtPalette::lend().name()));
+        LedgioTheme::setSheet(amount, QStringLiteral("color: @lend; font-weight: bold;"));
         line->addWidget(amount);
         rowColumn->addLayout(line);
         if (payment.attachmentPath) {
@@ -381,12 +380,12 @@ QWidget* DebtDetailScreen::paymentsLog(const Debt& debt, const DebtsData& data)
     }
     auto* divider = new QFrame(frame);
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @border;")));
+    LedgioTheme::setSheet(divider, QStringLiteral("color: @border;"));
     column->addWidget(divider);
     auto* remaining = plainLabel(dtr(m_lang, QStringLiteral("remaining")) + QStringLiteral(": ")
                                      + isolatedLtr(fmtMoney(data.remaining(debt), m_currency)),
                                  frame, QStringLiteral("logRemaining"));
-    remaining->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(DebtPalette::owe().name()));
+    LedgioTheme::setSheet(remaining, QStringLiteral("color: @owe; font-weight: bold;"));
     column->addWidget(remaining);
     return frame;
 }
@@ -394,9 +393,9 @@ QWidget* DebtDetailScreen::paymentsLog(const Debt& debt, const DebtsData& data)
 QWidget* DebtDetailScreen::newPaymentCard()
 {
     QFrame* frame = card(QStringLiteral("newPaymentCard"), m_holder);
-    frame->setStyleSheet(LedgioTheme::sheet(frame->styleSheet()
+    LedgioTheme::setSheet(frame, LedgioTheme::roleSheet(frame)
                          + QStringLiteral(" QLineEdit { border: 1px solid @borderStrong; border-radius: 8px; padding: 8px;"
-                                          " background: @card; } QLineEdit:focus { border-color: @primary; }")));
+                                          " background: @card; } QLineEdit:focus { border-color: @primary; }"));
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(16, 14, 16, 16);
     column->setSpacing(8);
@@ -419,15 +418,15 @@ QWidget* DebtDetailScreen::newPaymentCard()
     column->addWidget(m_amount);
     m_amountProblem = plainLabel(QString(), frame, QStringLiteral("amountProblem"));
     wrapWithin(m_amountProblem);
-    m_amountProblem->setStyleSheet(QStringLiteral("color: %1;").arg(DebtPalette::owe().name()));
+    LedgioTheme::setSheet(m_amountProblem, QStringLiteral("color: @owe;"));
     m_amountProblem->hide();
     column->addWidget(m_amountProblem);
 
     m_dateButton = new QPushButton(frame);
     m_dateButton->setObjectName(QStringLiteral("paymentDateButton"));
     m_dateButton->setCursor(Qt::PointingHandCursor);
-    m_dateButton->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { background: @card; border: 1px solid @borderStrong; border-radius: 8px;"
-                                               " padding: 8px 10px; color: @textSoft; text-align: start; }")));
+    LedgioTheme::setSheet(m_dateButton, QStringLiteral("QPushButton { background: @card; border: 1px solid @borderStrong; border-radius: 8px;"
+                                               " padding: 8px 10px; color: @textSoft; text-align: start; }"));
     connect(m_dateButton, &QPushButton::clicked, this, [this] { detached(pickPayDate()); });
     column->addWidget(m_dateButton);
 
@@ -440,10 +439,9 @@ QWidget* DebtDetailScreen::newPaymentCard()
     m_record->setObjectName(QStringLiteral("recordButton"));
     m_record->setMinimumHeight(46);
     m_record->setCursor(Qt::PointingHandCursor);
-    m_record->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
+    LedgioTheme::setSheet(m_record, QStringLiteral("QPushButton { background: @lend; color: white; border: none; border-radius: 10px;"
                                            " font-weight: bold; font-size: 15px; }"
-                                           " QPushButton:disabled { background: @borderStrong; }")
-                                .arg(DebtPalette::lend().name())));
+                                           " QPushButton:disabled { background: @borderStrong; }"));
     connect(m_record, &QPushButton::clicked, this, [this] { detached(recordPayment()); });
     // While the button is off, the line under it says what it waits for.
     column->addLayout(FieldProblem::wrap(m_record));
@@ -486,7 +484,7 @@ void DebtDetailScreen::refreshAttachment()
             self->refreshAttachment();
         }, box));
         auto* note = plainLabel(dtr(m_lang, QStringLiteral("compressed")), box, QStringLiteral("compressedNote"));
-        note->setStyleSheet(QStringLiteral("color: %1;").arg(DebtPalette::lend().name()));
+        LedgioTheme::setSheet(note, QStringLiteral("color: @lend;"));
         column->addWidget(note);
         m_attachBox->addWidget(box);
     } else {

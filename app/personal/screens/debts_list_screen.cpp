@@ -42,9 +42,8 @@ using personal_ui::tint;
 
 QString redBadgeStyle()
 {
-    return QStringLiteral("QLabel { background: %1; color: white; border-radius: 9px; padding: 0px 6px;"
-                          " font-weight: bold; font-size: 11px; }")
-        .arg(DebtPalette::owe().name());
+    return QStringLiteral("QLabel { background: @owe; color: white; border-radius: 9px; padding: 0px 6px;"
+                          " font-weight: bold; font-size: 11px; }");
 }
 
 }  // namespace
@@ -53,7 +52,7 @@ DebtsListScreen::DebtsListScreen(AppState& state, QWidget* parent)
     : DebtBookPage(state, QStringLiteral("debtsListScreen"), QStringLiteral("debts"), parent)
 {
     m_urgentBadge = plainLabel(QString(), m_title, QStringLiteral("urgentBadge"));
-    m_urgentBadge->setStyleSheet(redBadgeStyle());
+    LedgioTheme::setSheet(m_urgentBadge, redBadgeStyle());
     m_urgentBadge->setFixedHeight(20);
     m_urgentBadge->setMinimumWidth(20);
     m_urgentBadge->setAlignment(Qt::AlignCenter);
@@ -63,7 +62,7 @@ DebtsListScreen::DebtsListScreen(AppState& state, QWidget* parent)
     m_trashButton = personal_ui::titleButton(QStringLiteral("🗑"), dtr(m_lang, QStringLiteral("trash")),
                                              QStringLiteral("trashButton"), m_title);
     m_trashBadge = plainLabel(QString(), m_trashButton, QStringLiteral("trashBadge"));
-    m_trashBadge->setStyleSheet(redBadgeStyle());
+    LedgioTheme::setSheet(m_trashBadge, redBadgeStyle());
     m_trashBadge->setFixedHeight(18);
     m_trashBadge->setMinimumWidth(18);
     m_trashBadge->setAlignment(Qt::AlignCenter);
@@ -116,9 +115,8 @@ DebtsListScreen::DebtsListScreen(AppState& state, QWidget* parent)
     m_addButton->setAccessibleName(dtr(m_lang, QStringLiteral("add_tooltip")));
     m_addButton->setFixedSize(56, 56);
     m_addButton->setCursor(Qt::PointingHandCursor);
-    m_addButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                                              " border-radius: 28px; font-size: 28px; font-weight: bold; }")
-                                   .arg(DebtPalette::teal().name()));
+    LedgioTheme::setSheet(m_addButton, QStringLiteral("QPushButton { background: @primary; color: white; border: none;"
+                                              " border-radius: 28px; font-size: 28px; font-weight: bold; }"));
     connect(m_addButton, &QPushButton::clicked, this, [this] { detached(openAdd()); });
     m_addButton->raise();
 }
@@ -259,7 +257,7 @@ QWidget* DebtsListScreen::netCards(const DebtsData& data)
                               int count, const QString& currency) {
         auto* frame = new QFrame(cards);
         frame->setObjectName(name);
-        frame->setStyleSheet(LedgioTheme::cardSheet(name));
+        LedgioTheme::setSheet(frame, LedgioTheme::cardSheet(name));
         auto* column = new QVBoxLayout(frame);
         column->setContentsMargins(14, 12, 14, 12);
         auto* pillRow = new QHBoxLayout;
@@ -278,7 +276,7 @@ QWidget* DebtsListScreen::netCards(const DebtsData& data)
         amount->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
         figures->addWidget(amount);
         auto* counted = plainLabel(QStringLiteral("(%1)").arg(count), frame, name + QStringLiteral("Count"));
-        counted->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @mutedText;")));
+        LedgioTheme::setSheet(counted, QStringLiteral("color: @mutedText;"));
         figures->addWidget(counted);
         figures->addStretch();
         column->addLayout(figures);
@@ -309,10 +307,9 @@ QWidget* DebtsListScreen::sectionTabs()
         tab->setChecked(filter == m_filter);
         tab->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         tab->setMinimumWidth(60);
-        tab->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { background: @card; color: @textSoft; border: 1px solid @borderStrong;"
+        LedgioTheme::setSheet(tab, QStringLiteral("QPushButton { background: @card; color: @textSoft; border: 1px solid @borderStrong;"
                                           " border-radius: 16px; padding: 6px 10px; }"
-                                          " QPushButton:checked { background: %1; color: white; border-color: %1; }")
-                               .arg(DebtPalette::teal().name())));
+                                          " QPushButton:checked { background: @primary; color: white; border-color: @primary; }"));
         group->addButton(tab);
         // Chosen by a click, a key or a screen reader's toggle alike.
         connect(tab, &QPushButton::toggled, this, [this, filter](bool on) {
@@ -345,7 +342,7 @@ QWidget* DebtsListScreen::emptyState()
     inner->addWidget(title);
     auto* hint = plainLabel(dtr(m_lang, QStringLiteral("no_debts_hint")), empty, QStringLiteral("emptyHint"));
     hint->setAlignment(Qt::AlignCenter);
-    hint->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @mutedText;")));
+    LedgioTheme::setSheet(hint, QStringLiteral("color: @mutedText;"));
     inner->addWidget(hint);
     inner->addStretch(1);
     return empty;

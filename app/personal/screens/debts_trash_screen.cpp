@@ -69,7 +69,7 @@ DebtsTrashScreen::DebtsTrashScreen(AppState& state, QWidget* parent)
     empty->addWidget(icon);
     auto* text = plainLabel(dtr(m_lang, QStringLiteral("trash_empty")), m_empty, QStringLiteral("trashEmpty"));
     text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @muted; font-size: 16px;")));
+    LedgioTheme::setSheet(text, QStringLiteral("color: @muted; font-size: 16px;"));
     empty->addWidget(text);
     empty->addStretch(1);
     m_empty->hide();

@@ -78,14 +78,14 @@ PersonProfileScreen::PersonProfileScreen(AppState& state, std::string personId, 
     m_attachNote = plainLabel(dtr(m_lang, QStringLiteral("attach_note")), m_body, QStringLiteral("attachNote"));
     m_attachNote->setAlignment(Qt::AlignCenter);
     wrapWithin(m_attachNote);
-    m_attachNote->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @muted; font-size: 11px;")));
+    LedgioTheme::setSheet(m_attachNote, QStringLiteral("color: @muted; font-size: 11px;"));
     inner->addWidget(m_attachNote);
     m_body->hide();
 
     // The fixed bar under the body.
     m_bottomBar = new QFrame(this);
     m_bottomBar->setObjectName(QStringLiteral("profileBottomBar"));
-    m_bottomBar->setStyleSheet(LedgioTheme::sheet(QStringLiteral("#profileBottomBar { background: palette(base); border-top: 1px solid @border; }")));
+    LedgioTheme::setSheet(m_bottomBar, QStringLiteral("#profileBottomBar { background: palette(base); border-top: 1px solid @border; }"));
     auto* barRow = new QHBoxLayout(m_bottomBar);
     barRow->setContentsMargins(16, 10, 16, 10);
     auto* barHolder = new QWidget(m_bottomBar);
@@ -95,16 +95,14 @@ PersonProfileScreen::PersonProfileScreen(AppState& state, std::string personId, 
     bar->setSpacing(12);
     m_payButton = new QPushButton(dtr(m_lang, QStringLiteral("record_payment_btn")), m_bottomBar);
     m_payButton->setObjectName(QStringLiteral("quickPaymentButton"));
-    m_payButton->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
+    LedgioTheme::setSheet(m_payButton, QStringLiteral("QPushButton { background: @primary; color: white; border: none; border-radius: 10px;"
                                               " padding: 10px; font-weight: bold; }"
-                                              " QPushButton:disabled { background: @borderStrong; }")
-                                   .arg(DebtPalette::teal().name())));
+                                              " QPushButton:disabled { background: @borderStrong; }"));
     m_newDebtButton = new QPushButton(dtr(m_lang, QStringLiteral("new_debt_with")), m_bottomBar);
     m_newDebtButton->setObjectName(QStringLiteral("newDebtWithButton"));
-    m_newDebtButton->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { background: @card; color: %1; border: 1.5px solid %1;"
+    LedgioTheme::setSheet(m_newDebtButton, QStringLiteral("QPushButton { background: @card; color: @primary; border: 1.5px solid @primary;"
                                                   " border-radius: 10px; padding: 10px; font-weight: bold; }"
-                                                  " QPushButton:disabled { color: @borderStrong; border-color: @borderStrong; }")
-                                       .arg(DebtPalette::teal().name())));
+                                                  " QPushButton:disabled { color: @borderStrong; border-color: @borderStrong; }"));
     for (QPushButton* button : {m_payButton, m_newDebtButton}) {
         button->setCursor(Qt::PointingHandCursor);
         button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -175,7 +173,7 @@ QWidget* PersonProfileScreen::timelineFrame()
 {
     auto* frame = new QFrame(m_body);
     frame->setObjectName(QStringLiteral("timeline"));
-    frame->setStyleSheet(LedgioTheme::cardSheet(QStringLiteral("timeline")));
+    LedgioTheme::setSheet(frame, LedgioTheme::cardSheet(QStringLiteral("timeline")));
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(4, 4, 4, 4);
     column->setSpacing(0);
@@ -199,7 +197,7 @@ QWidget* PersonProfileScreen::timelineFrame()
     column->addWidget(m_timelineList, 1);
     m_noDebts = plainLabel(dtr(m_lang, QStringLiteral("no_debts")), frame, QStringLiteral("noDebts"));
     m_noDebts->setAlignment(Qt::AlignCenter);
-    m_noDebts->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @muted; padding: 16px;")));
+    LedgioTheme::setSheet(m_noDebts, QStringLiteral("color: @muted; padding: 16px;"));
     m_noDebts->hide();
     column->addWidget(m_noDebts);
     column->addStretch(0);
@@ -225,18 +223,16 @@ QWidget* PersonProfileScreen::header(const Person& person, const DebtsData& data
 {
     auto* band = new QFrame;
     band->setObjectName(QStringLiteral("profileHeader"));
-    band->setStyleSheet(LedgioTheme::sheet(QStringLiteral("#profileHeader { background: qlineargradient(x1:0, y1:0, x2:1, y2:1,"
-                                       " stop:0 %1, stop:1 @primaryDark); border-radius: 16px; }")
-                            .arg(DebtPalette::teal().name())));
+    LedgioTheme::setSheet(band, QStringLiteral("#profileHeader { background: qlineargradient(x1:0, y1:0, x2:1, y2:1,"
+                                       " stop:0 @primary, stop:1 @primaryDark); border-radius: 16px; }"));
     auto* row = new QHBoxLayout(band);
     row->setContentsMargins(18, 16, 18, 16);
     row->setSpacing(14);
     auto* avatar = plainLabel(person.avatarLetter(), band, QStringLiteral("avatar"));
     avatar->setFixedSize(60, 60);
     avatar->setAlignment(Qt::AlignCenter);
-    avatar->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QLabel { background: @card; color: %1; border-radius: 30px; font-weight: bold;"
-                                         " font-size: 24px; }")
-                              .arg(DebtPalette::teal().name())));
+    LedgioTheme::setSheet(avatar, QStringLiteral("QLabel { background: @card; color: @primary; border-radius: 30px; font-weight: bold;"
+                                         " font-size: 24px; }"));
     row->addWidget(avatar);
     const bool rtl = m_lang == QLatin1String("ar");
     const Qt::Alignment start = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
@@ -254,16 +250,16 @@ QWidget* PersonProfileScreen::header(const Person& person, const DebtsData& data
     if (const std::optional<DateTime> last = PersonProfileModel::lastTransaction(data, m_personId)) {
         auto* line = plainLabel(dtr(m_lang, QStringLiteral("last_tx")) + QStringLiteral(": ") + fmtDate(*last), band,
                                 QStringLiteral("lastTransaction"));
-        line->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @primaryTint; background: transparent;")));
+        LedgioTheme::setSheet(line, QStringLiteral("color: @primaryTint; background: transparent;"));
         texts->addWidget(line);
     }
     const double net = data.netWithPerson(m_personId);
     const QColor colour = PersonProfileModel::netColour(net);
     auto* chip = plainLabel(PersonProfileModel::netLine(net, m_lang, m_currency), band, QStringLiteral("netChip"));
     chip->setProperty("colour", colour.name());
-    chip->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QLabel { background: @card; color: %1; border-radius: 12px; padding: 4px 12px;"
+    LedgioTheme::setSheet(chip, QStringLiteral("QLabel { background: @card; color: %1; border-radius: 12px; padding: 4px 12px;"
                                        " font-weight: bold; }")
-                            .arg(colour.name())));
+                            .arg(colour.name()));
     auto* chipRow = new QHBoxLayout;
     chipRow->addWidget(chip);
     chipRow->addStretch();
@@ -284,11 +280,11 @@ QWidget* PersonProfileScreen::statsRow(const DebtsData& data)
     const auto statCard = [this, stats](const QString& name, const QString& key, double amount, const QColor& colour) {
         auto* frame = new QFrame(stats);
         frame->setObjectName(name);
-        frame->setStyleSheet(LedgioTheme::cardSheet(name));
+        LedgioTheme::setSheet(frame, LedgioTheme::cardSheet(name));
         auto* column = new QVBoxLayout(frame);
         column->setContentsMargins(14, 12, 14, 12);
         auto* caption = plainLabel(dtr(m_lang, key), frame, name + QStringLiteral("Caption"));
-        caption->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @mutedText;")));
+        LedgioTheme::setSheet(caption, QStringLiteral("color: @mutedText;"));
         column->addWidget(caption);
         auto* figure = plainLabel(isolatedLtr(fmtMoney(amount, m_currency)), frame, name + QStringLiteral("Amount"));
         QFont large = figure->font();
@@ -405,21 +401,20 @@ QCoro::Task<> PersonProfileScreen::editPerson()
     field->setObjectName(QStringLiteral("renameField"));
     field->setMaxLength(200);
     field->setAccessibleName(dtr(m_lang, QStringLiteral("person_name")));
-    field->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QLineEdit { border: 1px solid @borderStrong; border-radius: 8px; padding: 6px 8px; }"
-                                        " QLineEdit:focus { border-color: @primary; }")));
+    LedgioTheme::setSheet(field, QStringLiteral("QLineEdit { border: 1px solid @borderStrong; border-radius: 8px; padding: 6px 8px; }"
+                                        " QLineEdit:focus { border-color: @primary; }"));
     column->addWidget(field);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* cancel = new QPushButton(dtr(m_lang, QStringLiteral("cancel")), content);
     cancel->setObjectName(QStringLiteral("renameCancel"));
-    cancel->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { background: @card; color: @textSoft; border: 1px solid @borderStrong;"
-                                         " border-radius: 8px; padding: 8px 18px; }")));
+    LedgioTheme::setSheet(cancel, QStringLiteral("QPushButton { background: @card; color: @textSoft; border: 1px solid @borderStrong;"
+                                         " border-radius: 8px; padding: 8px 18px; }"));
     auto* save = new QPushButton(dtr(m_lang, QStringLiteral("save_name")), content);
     save->setObjectName(QStringLiteral("renameSave"));
     save->setDefault(true);
-    save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px;"
-                                       " padding: 8px 18px; font-weight: bold; }")
-                            .arg(DebtPalette::teal().name()));
+    LedgioTheme::setSheet(save, QStringLiteral("QPushButton { background: @primary; color: white; border: none; border-radius: 8px;"
+                                       " padding: 8px 18px; font-weight: bold; }"));
     connect(cancel, &QPushButton::clicked, content, [content] { Navigator::closeRoute(content, QVariant(false)); });
     connect(save, &QPushButton::clicked, content, [content] { Navigator::closeRoute(content, QVariant(true)); });
     connect(field, &QLineEdit::returnPressed, content, [content] { Navigator::closeRoute(content, QVariant(true)); });

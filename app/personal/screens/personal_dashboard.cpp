@@ -53,8 +53,8 @@ QLabel* cell(const QString& text, QWidget* parent, const QString& name = {}, boo
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     if (!name.isEmpty())
         label->setObjectName(name);
-    label->setStyleSheet(LedgioTheme::sheet(header ? QStringLiteral("color: @mutedText; border: none; background: transparent;")
-                                : QStringLiteral("color: @text; border: none; background: transparent;")));
+    LedgioTheme::setSheet(label, header ? QStringLiteral("color: @mutedText; border: none; background: transparent;")
+                                : QStringLiteral("color: @text; border: none; background: transparent;"));
     return label;
 }
 
@@ -148,16 +148,16 @@ void PersonalDashboard::rebuild()
                                        ptr(m_lang, QStringLiteral("overview")), today, openNotifications, openSettings,
                                        QString(), columnHolder));
 
-    const QColor budgetColour = QColor::fromRgba(figures.overBudget() ? kRed() : kBlue());
+    const ColourRole budgetColour = figures.overBudget() ? ColourRole::Danger : ColourRole::Blue;
     const QList<DesktopKpi> kpis = {
         {ptr(m_lang, QStringLiteral("balance")), isolatedLtr(shownMoney(figures.balance(), m_currency)),
-         GlyphIcon::make(QStringLiteral("👛"), QColor::fromRgba(kTeal())), QColor::fromRgba(kTeal()), {}},
+         GlyphIcon::make(QStringLiteral("👛"), QColor::fromRgba(kTeal())), ColourRole::Primary, {}},
         {ptr(m_lang, QStringLiteral("income")), isolatedLtr(shownMoney(figures.totalIncome(), m_currency)),
-         GlyphIcon::make(QStringLiteral("↓"), QColor::fromRgba(kGreen())), QColor::fromRgba(kGreen()), {}},
+         GlyphIcon::make(QStringLiteral("↓"), QColor::fromRgba(kGreen())), ColourRole::Success, {}},
         {ptr(m_lang, QStringLiteral("expense")), isolatedLtr(shownMoney(figures.totalExpense(), m_currency)),
-         GlyphIcon::make(QStringLiteral("↑"), QColor::fromRgba(kRed())), QColor::fromRgba(kRed()), {}},
+         GlyphIcon::make(QStringLiteral("↑"), QColor::fromRgba(kRed())), ColourRole::Danger, {}},
         {ptr(m_lang, QStringLiteral("budget")), isolatedLtr(figures.budgetFigure()),
-         GlyphIcon::make(QStringLiteral("🐷"), budgetColour), budgetColour, QStringLiteral("budget")},
+         GlyphIcon::make(QStringLiteral("🐷"), LedgioTheme::colour(budgetColour)), budgetColour, QStringLiteral("budget")},
     };
     column->addWidget(new DesktopKpiRow(kpis,
                                         [self](const QString& key) {
@@ -192,9 +192,9 @@ QWidget* PersonalDashboard::backLink(QWidget* parent)
     back->setObjectName(QStringLiteral("backLink"));
     back->setFlat(true);
     back->setCursor(Qt::PointingHandCursor);
-    back->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton#backLink { color: @primary; font-weight: bold; border: none;"
+    LedgioTheme::setSheet(back, QStringLiteral("QPushButton#backLink { color: @primary; font-weight: bold; border: none;"
                                        " background: transparent; padding: 4px 0; }"
-                                       "QPushButton#backLink:hover, QPushButton#backLink:focus { text-decoration: underline; }")));
+                                       "QPushButton#backLink:hover, QPushButton#backLink:focus { text-decoration: underline; }"));
     QPointer<PersonalDashboard> self(this);
     connect(back, &QPushButton::clicked, this, [self] {
         if (self)
@@ -210,7 +210,7 @@ QWidget* PersonalDashboard::budgetBar(QWidget* parent)
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("budgetBar"));
     card->setProperty("full", full);
-    card->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QFrame#budgetBar { background: @card; border: 1px solid @divider; border-radius: 14px; }")));
+    LedgioTheme::setSheet(card, QStringLiteral("QFrame#budgetBar { background: @card; border: 1px solid @divider; border-radius: 14px; }"));
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(12);
@@ -229,9 +229,9 @@ QWidget* PersonalDashboard::budgetBar(QWidget* parent)
     bar->setValue(int(std::lround(figures.budgetRatio() * 1000)));
     bar->setTextVisible(false);
     bar->setFixedHeight(10);
-    bar->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QProgressBar { background: @divider; border: none; border-radius: 5px; }"
+    LedgioTheme::setSheet(bar, QStringLiteral("QProgressBar { background: @divider; border: none; border-radius: 5px; }"
                                       "QProgressBar::chunk { background: %1; border-radius: 5px; }")
-                           .arg(QColor::fromRgba(full ? kRed() : kGreen()).name())));
+                           .arg(full ? QStringLiteral("@danger") : QStringLiteral("@success")));
     bar->setProperty("colour", QColor::fromRgba(full ? kRed() : kGreen()).name());
     row->addWidget(bar, 1);
     auto* text = cell(isolatedLtr(figures.budgetBarText(m_currency)), card, QStringLiteral("budgetBarText"));
@@ -276,7 +276,7 @@ QWidget* PersonalDashboard::recentPanel()
         rows->addLayout(header);
         auto* divider = new QFrame(content);
         divider->setFrameShape(QFrame::HLine);
-        divider->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @divider;")));
+        LedgioTheme::setSheet(divider, QStringLiteral("color: @divider;"));
         rows->addWidget(divider);
         for (const std::size_t position : recent) {
             const Record& entry = m_entries[position];
@@ -296,8 +296,8 @@ QWidget* PersonalDashboard::recentPanel()
             auto* arrow = cell(income ? QStringLiteral("↓") : QStringLiteral("↑"), description,
                                QStringLiteral("recentArrow"));
             arrow->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-            arrow->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; border: none;")
-                                     .arg(QColor::fromRgba(income ? kGreen() : kRed()).name()));
+            LedgioTheme::setSheet(arrow, income ? QStringLiteral("color: @success; font-weight: bold; border: none;")
+                                                : QStringLiteral("color: @danger; font-weight: bold; border: none;"));
             descriptionLine->addWidget(arrow);
             auto* text = new ElidedLabel(isolatedText(PersonalEntry::descriptionText(entry, m_lang)), description);
             text->setObjectName(QStringLiteral("recentDescription"));
@@ -305,8 +305,8 @@ QWidget* PersonalDashboard::recentPanel()
             descriptionLine->addWidget(text, 1);
             auto* amount = cell(isolatedLtr(PersonalEntry::amountText(entry, m_currency)), row,
                                 QStringLiteral("recentAmount"));
-            amount->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; border: none;")
-                                      .arg(QColor::fromRgba(income ? kGreen() : kRed()).name()));
+            LedgioTheme::setSheet(amount, income ? QStringLiteral("color: @success; font-weight: bold; border: none;")
+                                                 : QStringLiteral("color: @danger; font-weight: bold; border: none;"));
             addColumns(line, date, description, amount);
             row->setAccessibleName(dateText + QStringLiteral(", ") + PersonalEntry::descriptionText(entry, m_lang)
                                    + QStringLiteral(", ") + PersonalEntry::amountText(entry, m_currency));

@@ -80,8 +80,7 @@ void PersonalScreen::buildPortal()
     auto* badge = plainLabel(QStringLiteral("👤"), portal, QStringLiteral("portalBadge"));
     badge->setFixedSize(72, 72);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 36px; font-size: 32px; }")
-                             .arg(DebtPalette::teal().name()));
+    LedgioTheme::setSheet(badge, QStringLiteral("QLabel { background: @primary; color: white; border-radius: 36px; font-size: 32px; }"));
     column->addWidget(badge, 0, Qt::AlignHCenter);
     auto* title = plainLabel(ptr(m_lang, QStringLiteral("sectionTitle")), portal, QStringLiteral("portalTitle"));
     title->setAlignment(Qt::AlignCenter);
@@ -92,7 +91,7 @@ void PersonalScreen::buildPortal()
     column->addWidget(title);
     auto* line = plainLabel(ptr(m_lang, QStringLiteral("choose_service")), portal, QStringLiteral("portalLine"));
     line->setAlignment(Qt::AlignCenter);
-    line->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @mutedText;")));
+    LedgioTheme::setSheet(line, QStringLiteral("color: @mutedText;"));
     column->addWidget(line);
     column->addSpacing(12);
 
@@ -138,12 +137,10 @@ QWidget* PersonalScreen::serviceCard(const QString& name, const QString& icon, c
     card->setAccessibleName(title);
     card->setAccessibleDescription(subtitle);
     // The card's words take the page's text colour, not the white of filled buttons.
-    card->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton#%1 { background: palette(base); color: %3;"
+    LedgioTheme::setSheet(card, QStringLiteral("QPushButton#%1 { background: palette(base); color: %2;"
                                        " border: 1px solid @border; border-radius: 16px; text-align: start; }"
-                                       " QPushButton#%1:hover { border-color: %2; }"
-                                       " QPushButton#%1:focus { border: 2px solid %2; }")
-                            .arg(name, DebtPalette::teal().name(),
-                                 QApplication::palette().color(QPalette::WindowText).name())));
+                                       " QPushButton#%1:hover { border-color: @primary; }"
+                                       " QPushButton#%1:focus { border: 2px solid @primary; }").arg(name, QApplication::palette().color(QPalette::WindowText).name()));
     connect(card, &QPushButton::clicked, this, [onClick = std::move(onClick)] {
         if (onClick)
             onClick();
@@ -155,10 +152,7 @@ QWidget* PersonalScreen::serviceCard(const QString& name, const QString& icon, c
     auto* iconLabel = plainLabel(icon, card);
     iconLabel->setFixedSize(52, 52);
     iconLabel->setAlignment(Qt::AlignCenter);
-    QColor ground = DebtPalette::teal();
-    ground.setAlpha(36);
-    iconLabel->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 26px; font-size: 24px; }")
-                                 .arg(ground.name(QColor::HexArgb), DebtPalette::teal().name()));
+    LedgioTheme::setSheet(iconLabel, QStringLiteral("QLabel { background: @primary/36; color: @primary; border-radius: 26px; font-size: 24px; }"));
     row->addWidget(iconLabel);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -171,16 +165,15 @@ QWidget* PersonalScreen::serviceCard(const QString& name, const QString& icon, c
     heading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(heading);
     auto* sub = plainLabel(subtitle, card, QStringLiteral("cardSubtitle"));
-    sub->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @mutedText;")));
+    LedgioTheme::setSheet(sub, QStringLiteral("color: @mutedText;"));
     wrapWithin(sub);
     sub->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(sub);
     row->addLayout(texts, 1);
     if (badge) {
         auto* count = plainLabel(QString(), card, name.chopped(4) + QStringLiteral("Badge"));
-        count->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 11px; padding: 2px 8px;"
-                                            " font-weight: bold; }")
-                                 .arg(DebtPalette::owe().name()));
+        LedgioTheme::setSheet(count, QStringLiteral("QLabel { background: @owe; color: white; border-radius: 11px; padding: 2px 8px;"
+                                            " font-weight: bold; }"));
         count->setToolTip(ptr(m_lang, QStringLiteral("urgent_tip")));
         count->setFixedHeight(22);
         count->setMinimumWidth(22);
@@ -190,7 +183,7 @@ QWidget* PersonalScreen::serviceCard(const QString& name, const QString& icon, c
         *badge = count;
     }
     auto* chevron = new ChevronLabel(card);
-    chevron->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @muted; font-size: 22px;")));
+    LedgioTheme::setSheet(chevron, QStringLiteral("color: @muted; font-size: 22px;"));
     row->addWidget(chevron);
     // The card's words are labels inside it: clicks go through them to the card.
     for (QLabel* label : card->findChildren<QLabel*>())

@@ -42,9 +42,8 @@ QProgressBar* loadingBar(QWidget* parent)
     progress->setRange(0, 0);
     progress->setTextVisible(false);
     progress->setFixedHeight(4);
-    progress->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: transparent; }"
-                                           " QProgressBar::chunk { background: %1; }")
-                                .arg(DebtPalette::teal().name()));
+    LedgioTheme::setSheet(progress, QStringLiteral("QProgressBar { border: none; background: transparent; }"
+                                           " QProgressBar::chunk { background: @primary; }"));
     return progress;
 }
 
@@ -52,7 +51,7 @@ QLabel* loadErrorLabel(QWidget* parent)
 {
     auto* label = plainLabel(QString(), parent, QStringLiteral("loadError"));
     wrapWithin(label);
-    label->setStyleSheet(QStringLiteral("QLabel { color: %1; padding: 16px; }").arg(DebtPalette::owe().name()));
+    LedgioTheme::setSheet(label, QStringLiteral("QLabel { color: @owe; padding: 16px; }"));
     label->hide();
     return label;
 }

@@ -33,6 +33,18 @@ namespace ledgio {
 
 namespace {
 
+// The text key of what the page says when an opening or closing was
+// refused, by the refusal's reason. Nothing was written.
+const char* refusalKey(const QString& reason)
+{
+    for (const char* known : {CashboxRefusal::kUnreadable, CashboxRefusal::kChangedElsewhere,
+                              CashboxRefusal::kInvalidAmount}) {
+        if (reason == QLatin1String(known))
+            return known;
+    }
+    return "not_saved";
+}
+
 // The figures of an open box: text key, object name, bold.
 struct Figure
 {
@@ -74,8 +86,7 @@ SellerCashboxScreen::SellerCashboxScreen(SellerDataSource& source, QString selle
     reload->setToolTip(reload->text() + QStringLiteral(" (F5)"));
     reload->setAccessibleName(reload->text());
     reload->setAutoRaise(true);
-    reload->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-weight: bold; }")
-                              .arg(LedgioTheme::colour(ColourRole::PrimaryDeep).name()));
+    LedgioTheme::setSheet(reload, QStringLiteral("QToolButton { color: @primaryDeep; font-weight: bold; }"));
     reload->setCursor(Qt::PointingHandCursor);
     top->addWidget(reload);
     layout->addLayout(top);
@@ -139,11 +150,11 @@ SellerCashboxScreen::SellerCashboxScreen(SellerDataSource& source, QString selle
     for (auto [button, colour] : {std::pair{m_open, LedgioTheme::rgb(ColourRole::Primary)}, std::pair{m_close, LedgioTheme::rgb(ColourRole::Danger)}}) {
         button->setMinimumHeight(46);
         // "left" in a button's style sheet is its start side: the icon and its label together there.
-        button->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: "
+        LedgioTheme::setSheet(button, QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: "
                                              "10px; font-weight: bold; padding: 0 18px; text-align: left; }"
                                              " QPushButton:disabled { "
                                              "background: @borderStrong; }")
-                                      .arg(QColor(colour).name())));
+                                      .arg(QColor(colour).name()));
         column->addWidget(button);
     }
     column->addStretch();
@@ -208,13 +219,11 @@ void SellerCashboxScreen::showFigures()
         const QString opened = toQString(m_session->openedAt.toLocal().toIso()).left(16).replace(QLatin1Char('T'), QLatin1Char(' '));
         m_statusTitle->setText(QStringLiteral("🔓 ") + t("open_status"));
         m_statusText->setText(t("opened_at") + QStringLiteral(": ") + isolatedLtr(opened));
-        m_status->setStyleSheet(QStringLiteral("QFrame#statusPanel { background: %1; border-radius: 12px; } QLabel { color: %2; }")
-                                        .arg(LedgioTheme::colour(ColourRole::SuccessTint).name(), LedgioTheme::colour(ColourRole::SuccessText).name()));
+        LedgioTheme::setSheet(m_status, QStringLiteral("QFrame#statusPanel { background: @successTint; border-radius: 12px; } QLabel { color: @successText; }"));
     } else {
         m_statusTitle->setText(QStringLiteral("🔒 ") + t("closed"));
         m_statusText->setText(t("open_hint"));
-        m_status->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QFrame#statusPanel { background: @borderSoft; border-radius: 12px; } QLabel { color: %1; }")
-                                        .arg(LedgioTheme::colour(ColourRole::MutedText).name())));
+        LedgioTheme::setSheet(m_status, QStringLiteral("QFrame#statusPanel { background: @borderSoft; border-radius: 12px; } QLabel { color: @mutedText; }"));
     }
     const double values[] = {m_totals.cash,   m_totals.card, m_totals.debt, m_totals.returns,
                              m_totals.boxNet(), m_totals.sales()};
@@ -314,9 +323,7 @@ QCoro::Task<> SellerCashboxScreen::openBox()
     }
     if (!opened.ok()) {
         m_open->setEnabled(true);
-        showAppSnack(this, SnackBar::coloured(opened.failure == ServiceFailure::Unreadable ? t("unreadable")
-                                                                                           : t("not_saved"),
-                                              SnackBar::kFailure));
+        showAppSnack(this, SnackBar::coloured(t(refusalKey(opened.reason)), SnackBar::kFailure));
         co_return;
     }
     co_await refresh();
@@ -341,9 +348,7 @@ QCoro::Task<> SellerCashboxScreen::closeBox()
         m_close->setEnabled(true);
         if (hadKeyboard)
             m_close->setFocus(Qt::OtherFocusReason);
-        showAppSnack(this, SnackBar::coloured(closed.failure == ServiceFailure::Unreadable ? t("unreadable")
-                                                                                           : t("not_saved"),
-                                              SnackBar::kFailure));
+        showAppSnack(this, SnackBar::coloured(t(refusalKey(closed.reason)), SnackBar::kFailure));
         co_return;
     }
     co_await refresh();

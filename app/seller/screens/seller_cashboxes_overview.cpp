@@ -103,7 +103,7 @@ SellerCashboxesOverview::SellerCashboxesOverview(std::shared_ptr<SellerDataSourc
     m_stack->addWidget(busyPage(QStringLiteral("loading"), m_stack));
     auto* empty = plainLabel(t(QStringLiteral("empty")), m_stack, QStringLiteral("emptyText"));
     empty->setAlignment(Qt::AlignCenter);
-    empty->setStyleSheet(QStringLiteral("color: %1;").arg(LedgioTheme::colour(ColourRole::Muted).name()));
+    LedgioTheme::setSheet(empty, QStringLiteral("color: @muted;"));
     m_stack->addWidget(empty);
     auto* scroll = new QScrollArea(m_stack);
     scroll->setWidgetResizable(true);
@@ -166,8 +166,8 @@ void SellerCashboxesOverview::showRows(const std::vector<SellerCashboxRow>& rows
     for (const SellerCashboxRow& row : rows) {
         auto* card = new QFrame(parent);
         card->setObjectName(QStringLiteral("cashboxCard"));
-        card->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QFrame#cashboxCard { background: @card; border: 1px solid @border;"
-                                           " border-radius: 12px; }")));
+        LedgioTheme::setSheet(card, QStringLiteral("QFrame#cashboxCard { background: @card; border: 1px solid @border;"
+                                           " border-radius: 12px; }"));
         auto* column = new QVBoxLayout(card);
         column->setContentsMargins(14, 10, 14, 12);
         auto* head = new QHBoxLayout;
@@ -176,8 +176,7 @@ void SellerCashboxesOverview::showRows(const std::vector<SellerCashboxRow>& rows
                                  QStringLiteral("cardBadge"));
         badge->setFixedSize(36, 36);
         badge->setAlignment(Qt::AlignCenter);
-        badge->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 18px; font-weight: bold;")
-                                 .arg(LedgioTheme::colour(ColourRole::Primary).name()));
+        LedgioTheme::setSheet(badge, QStringLiteral("background: @primary; color: white; border-radius: 18px; font-weight: bold;"));
         head->addWidget(badge);
         auto* nameLabel = plainLabel(isolatedText(name), card, QStringLiteral("cardName"));
         QFont bold = nameLabel->font();
@@ -198,8 +197,7 @@ void SellerCashboxesOverview::showRows(const std::vector<SellerCashboxRow>& rows
         auto* figures = new QGridLayout;
         auto figure = [&](int at, const QString& label, const QString& value, const QString& valueName) {
             auto* caption = plainLabel(label, card);
-            caption->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;")
-                                       .arg(LedgioTheme::colour(ColourRole::MutedText).name()));
+            LedgioTheme::setSheet(caption, QStringLiteral("color: @mutedText; font-size: 11px;"));
             figures->addWidget(caption, 0, at);
             auto* number = plainLabel(value, card, valueName);
             number->setStyleSheet(QStringLiteral("font-weight: bold;"));

@@ -49,13 +49,12 @@ SellerHomeScreen::SellerHomeScreen(AppState& state, QWidget* parent)
     rail->setObjectName(QStringLiteral("sellerRail"));
     rail->setFixedWidth(kRailWidth);
     // A button's "left" in a style sheet is mirrored in right-to-left: the start side.
-    rail->setStyleSheet(QStringLiteral(
-            "QFrame#sellerRail { background: %1; } QFrame#sellerRail QLabel { color: white; } "
+    LedgioTheme::setSheet(rail, QStringLiteral(
+            "QFrame#sellerRail { background: @primaryDark; } QFrame#sellerRail QLabel { color: white; } "
             "QFrame#sellerRail QPushButton { color: white; background: transparent; border: none; border-radius: 10px; "
             "text-align: left; padding: 10px 14px; font-size: 14px; } "
             "QFrame#sellerRail QPushButton:hover { background: rgba(255,255,255,0.10); } "
-            "QFrame#sellerRail QPushButton:checked { background: rgba(255,255,255,0.20); font-weight: bold; }")
-                                .arg(LedgioTheme::colour(ColourRole::PrimaryDark).name()));
+            "QFrame#sellerRail QPushButton:checked { background: rgba(255,255,255,0.20); font-weight: bold; }"));
     auto* column = new QVBoxLayout(rail);
     column->setContentsMargins(12, 20, 12, 16);
     column->setSpacing(6);
@@ -107,7 +106,7 @@ SellerHomeScreen::SellerHomeScreen(AppState& state, QWidget* parent)
     auto* main = new QWidget(this);
     main->setObjectName(QStringLiteral("sellerMain"));
     main->setAttribute(Qt::WA_StyledBackground);
-    main->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QWidget#sellerMain { background: @page; }")));
+    LedgioTheme::setSheet(main, QStringLiteral("QWidget#sellerMain { background: @page; }"));
     m_main = new QVBoxLayout(main);
     m_main->setContentsMargins(0, 12, 0, 0);
     m_main->setSpacing(0);

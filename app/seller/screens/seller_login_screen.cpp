@@ -72,8 +72,7 @@ SellerLoginScreen::SellerLoginScreen(AppState& state, QWidget* parent)
     m_brandTile->setObjectName(QStringLiteral("brandTile"));
     m_brandTile->setFixedSize(kTileSize, kTileSize);
     m_brandTile->setAlignment(Qt::AlignCenter);
-    m_brandTile->setStyleSheet(QStringLiteral("QLabel#brandTile { background: %1; border-radius: 20px; }")
-                                   .arg(LedgioTheme::colour(ColourRole::Primary).name()));
+    LedgioTheme::setSheet(m_brandTile, QStringLiteral("QLabel#brandTile { background: @primary; border-radius: 20px; }"));
     m_brandTile->setPixmap(GlyphIcon::make(QStringLiteral("🏪"), Qt::white, 56).pixmap(56, 56));
     column->addWidget(m_brandTile, 0, Qt::AlignHCenter);
 
@@ -92,11 +91,10 @@ SellerLoginScreen::SellerLoginScreen(AppState& state, QWidget* parent)
     m_ownerLogin = new QPushButton(t("owner_login"), content);
     m_ownerLogin->setObjectName(QStringLiteral("ownerLoginButton"));
     m_ownerLogin->setFlat(true);
-    m_ownerLogin->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton#ownerLoginButton { background: transparent; color: %1;"
+    LedgioTheme::setSheet(m_ownerLogin, QStringLiteral("QPushButton#ownerLoginButton { background: transparent; color: @primary;"
                                                " border: none; font-weight: bold; padding: 6px 12px; }"
                                                "QPushButton#ownerLoginButton:hover { text-decoration: underline; }"
-                                               "QPushButton#ownerLoginButton:disabled { color: @muted; }")
-                                    .arg(LedgioTheme::colour(ColourRole::Primary).name())));
+                                               "QPushButton#ownerLoginButton:disabled { color: @muted; }"));
     m_ownerLogin->setCursor(Qt::PointingHandCursor);
     // The arrow points back, toward the reading start.
     m_ownerLogin->setIcon(GlyphIcon::make(state.isRTL() ? QStringLiteral("→") : QStringLiteral("←"),
@@ -199,10 +197,9 @@ QWidget* SellerLoginScreen::buildCard()
     m_login = new QPushButton(card);
     m_login->setObjectName(QStringLiteral("loginButton"));
     m_login->setMinimumHeight(44);
-    m_login->setStyleSheet(QStringLiteral("QPushButton#loginButton { background: %1; color: white; border-radius: 8px;"
+    LedgioTheme::setSheet(m_login, QStringLiteral("QPushButton#loginButton { background: @primary; color: white; border-radius: 8px;"
                                           " font-weight: bold; }"
-                                          "QPushButton#loginButton:disabled { background: %2; }")
-                               .arg(LedgioTheme::colour(ColourRole::Primary).name(), LedgioTheme::colour(ColourRole::Primary).lighter(150).name()));
+                                          "QPushButton#loginButton:disabled { background: %1; }").arg(LedgioTheme::colour(ColourRole::Primary).lighter(150).name()));
     auto* buttonRow = new QHBoxLayout(m_login);
     buttonRow->setContentsMargins(12, 0, 12, 0);
     buttonRow->addStretch();
@@ -336,7 +333,7 @@ QCoro::Task<> SellerLoginScreen::loadBrand()
     if (isDocumentsFile(brand.logo)) {
         const QPixmap logo(brand.logo);
         if (!logo.isNull()) {
-            m_brandTile->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QLabel#brandTile { background: @card; border-radius: 20px; }")));
+            LedgioTheme::setSheet(m_brandTile, QStringLiteral("QLabel#brandTile { background: @card; border-radius: 20px; }"));
             m_brandTile->setPixmap(logo.scaled(kTileSize, kTileSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         }
     }

@@ -5,6 +5,7 @@
 
 #include "core/detached.h"
 #include "core/number_text.h"
+#include "kit/app_dialog.h"
 #include "kit/barcode_scanner_page.h"
 #include "kit/barcode_wedge_listener.h"
 #include "kit/choice_chips.h"
@@ -89,13 +90,13 @@ SellerSaleDetailsTab::SellerSaleDetailsTab(std::shared_ptr<SellerDataSource> sou
     m_resultsBox->setObjectName(QStringLiteral("resultsBox"));
     // A light shadow drawn by the border: a graphics effect would leave
     // traces behind while the box grows and shrinks under the popup.
-    m_resultsBox->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QFrame#resultsBox { background: @card; border: 1px solid @divider;"
-                                               " border-bottom: 2px solid @rule; border-radius: 8px; }")));
+    LedgioTheme::setSheet(m_resultsBox, QStringLiteral("QFrame#resultsBox { background: @card; border: 1px solid @divider;"
+                                               " border-bottom: 2px solid @rule; border-radius: 8px; }"));
     m_resultsBox->setMaximumHeight(240);
     auto* boxColumn = new QVBoxLayout(m_resultsBox);
     boxColumn->setContentsMargins(4, 4, 4, 4);
     m_noProducts = plainLabel(t(QStringLiteral("no_products")), m_resultsBox, QStringLiteral("noProducts"));
-    m_noProducts->setStyleSheet(QStringLiteral("color: %1; padding: 8px;").arg(colourName(LedgioTheme::rgb(ColourRole::MutedText))));
+    LedgioTheme::setSheet(m_noProducts, QStringLiteral("color: @mutedText; padding: 8px;"));
     boxColumn->addWidget(m_noProducts);
     m_results = new SellerProductResultsModel(t(QStringLiteral("available")), m_currency, this);
     m_results->setIcons(GlyphIcon::make(QStringLiteral("⊕"), LedgioTheme::colour(ColourRole::Primary)),
@@ -109,13 +110,10 @@ SellerSaleDetailsTab::SellerSaleDetailsTab(std::shared_ptr<SellerDataSource> sou
     m_resultsView->setAccessibleName(t(QStringLiteral("search")));
     // A product that cannot be sold (out of stock) reads greyed, as a
     // disabled row does.
-    QPalette greyedWhenDisabled = m_resultsView->palette();
-    greyedWhenDisabled.setColor(QPalette::Disabled, QPalette::Text, LedgioTheme::colour(ColourRole::MutedText));
-    m_resultsView->setPalette(greyedWhenDisabled);
+    LedgioTheme::setPaletteRoles(m_resultsView, {{QPalette::Text, ColourRole::MutedText, QPalette::Disabled}});
     // With the keyboard on it, the list shows the ring every focused control shows.
-    m_resultsView->setStyleSheet(QStringLiteral("QListView#saleResults { border: 2px solid transparent; border-radius: 8px; }"
-                                                " QListView#saleResults:focus { border-color: %1; }")
-                                         .arg(colourName(LedgioTheme::rgb(ColourRole::FocusRing))));
+    LedgioTheme::setSheet(m_resultsView, QStringLiteral("QListView#saleResults { border: 2px solid transparent; border-radius: 8px; }"
+                                                " QListView#saleResults:focus { border-color: @focusRing; }"));
     boxColumn->addWidget(m_resultsView);
     column->addWidget(m_resultsBox);
     auto open = [this](const QModelIndex& index) {
@@ -132,7 +130,7 @@ SellerSaleDetailsTab::SellerSaleDetailsTab(std::shared_ptr<SellerDataSource> sou
     m_cartStack = new QStackedWidget(tab);
     auto* empty = plainLabel(t(QStringLiteral("empty_cart")), m_cartStack, QStringLiteral("emptyCart"));
     empty->setAlignment(Qt::AlignCenter);
-    empty->setStyleSheet(QStringLiteral("color: %1;").arg(colourName(LedgioTheme::rgb(ColourRole::Muted))));
+    LedgioTheme::setSheet(empty, QStringLiteral("color: @muted;"));
     m_cartStack->addWidget(empty);
     auto* scroll = new QScrollArea(m_cartStack);
     scroll->setObjectName(QStringLiteral("cartLines"));
@@ -342,10 +340,7 @@ void SellerSaleDetailsTab::AddSheet::makeHeading(QWidget* sheet)
     m_column = new QVBoxLayout(m_content);
     m_column->setContentsMargins(20, 8, 20, 20);
     m_column->setSpacing(10);
-    auto* handle = new QFrame(m_content);
-    handle->setFixedSize(40, 4);
-    handle->setStyleSheet(LedgioTheme::sheet(QStringLiteral("background: @rule; border-radius: 2px;")));
-    m_column->addWidget(handle, 0, Qt::AlignHCenter);
+    AppDialog::addHandle(m_column, m_content);
     auto* name = plainLabel(isolatedText(m_product.name), m_content, QStringLiteral("sheetProductName"));
     // At the start of the reading order, whatever the name's own script.
     alignToStart(name, m_language);
@@ -362,8 +357,7 @@ void SellerSaleDetailsTab::AddSheet::makePriceField(QHBoxLayout* priceRow)
     m_priceInput->setObjectName(QStringLiteral("salePriceInput"));
     m_priceInput->setAccessibleName(t("price"));
     m_priceInput->setAlignment(Qt::AlignCenter);
-    m_priceInput->setStyleSheet(
-            QStringLiteral("color: %1; font-weight: bold;").arg(colourName(LedgioTheme::rgb(ColourRole::Primary))));
+    LedgioTheme::setSheet(m_priceInput, QStringLiteral("color: @primary; font-weight: bold;"));
     SelectAllOnFocus::install(m_priceInput);
 }
 
@@ -373,10 +367,8 @@ void SellerSaleDetailsTab::AddSheet::makeAddButton()
     m_add->setObjectName(QStringLiteral("saleAddButton"));
     m_add->setMinimumHeight(40);
     // In Arabic the cart and its word together at the start.
-    m_add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                                        " border-radius: 8px; font-weight: bold;%2 }")
-                                 .arg(colourName(LedgioTheme::rgb(ColourRole::Primary)),
-                                      m_language == QLatin1String("ar") ? QStringLiteral(" text-align: left; padding: 0 16px;")
+    LedgioTheme::setSheet(m_add, QStringLiteral("QPushButton { background: @primary; color: white; border: none;"
+                                        " border-radius: 8px; font-weight: bold;%1 }").arg(m_language == QLatin1String("ar") ? QStringLiteral(" text-align: left; padding: 0 16px;")
                                                                         : QString()));
 }
 
@@ -561,8 +553,8 @@ void SellerSaleDetailsTab::refreshCart()
         const SellerSaleLine& line = lines[i];
         auto* card = new QFrame(rowsParent);
         card->setObjectName(QStringLiteral("cartLine"));
-        card->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QFrame#cartLine { background: @card; border: 1px solid @divider;"
-                                           " border-radius: 10px; }")));
+        LedgioTheme::setSheet(card, QStringLiteral("QFrame#cartLine { background: @card; border: 1px solid @divider;"
+                                           " border-radius: 10px; }"));
         auto* row = new QHBoxLayout(card);
         row->setContentsMargins(12, 6, 8, 6);
         auto* texts = new QVBoxLayout;
@@ -580,7 +572,7 @@ void SellerSaleDetailsTab::refreshCart()
         sub += isolatedLtr(shownMoney(line.unitPrice, m_currency));
         auto* subLabel = plainLabel(sub, card, QStringLiteral("lineSub"));
         alignToStart(subLabel, m_language);
-        subLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(colourName(LedgioTheme::rgb(ColourRole::MutedText))));
+        LedgioTheme::setSheet(subLabel, QStringLiteral("color: @mutedText; font-size: 11px;"));
         texts->addWidget(subLabel);
         row->addLayout(texts, 1);
         const QString productId = line.productId;
@@ -610,7 +602,7 @@ void SellerSaleDetailsTab::refreshCart()
         total->setMinimumWidth(90);
         // At the line's end in either direction, whatever the figure's own.
         alignAtEnd(total, m_language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
-        total->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(colourName(LedgioTheme::rgb(ColourRole::Primary))));
+        LedgioTheme::setSheet(total, QStringLiteral("color: @primary; font-weight: bold;"));
         row->addWidget(total);
         auto* bin = iconButton(QStringLiteral("🗑"), LedgioTheme::rgb(ColourRole::Danger),
                                LedgioLocalizations::fill(LedgioLocalizations::t(m_language, QStringLiteral("delete_named")), lineName),
@@ -664,9 +656,8 @@ QCoro::Task<> SellerSaleDetailsTab::confirmRemoveLine(std::size_t position)
         cancel->setObjectName(QStringLiteral("removeLineCancel"));
         auto* remove = new QPushButton(deleteText, content);
         remove->setObjectName(QStringLiteral("removeLineDelete"));
-        remove->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                                             " border-radius: 6px; padding: 6px 16px; }")
-                                  .arg(colourName(LedgioTheme::rgb(ColourRole::Danger))));
+        LedgioTheme::setSheet(remove, QStringLiteral("QPushButton { background: @danger; color: white; border: none;"
+                                             " border-radius: 6px; padding: 6px 16px; }"));
         buttons->addWidget(cancel);
         buttons->addWidget(remove);
         column->addLayout(buttons);

@@ -69,12 +69,11 @@ SellerSaleDialog::SellerSaleDialog(std::shared_ptr<SellerDataSource> source, QSt
     m_tabs->setAccessibleName(t(QStringLiteral("title")));
     m_tabs->tabBar()->setUsesScrollButtons(true);
     // A light page under light tabs: the teal of filled buttons would hide the search's scan icon.
-    m_tabs->setStyleSheet(LedgioTheme::sheet(QStringLiteral(
+    LedgioTheme::setSheet(m_tabs, QStringLiteral(
         "QTabWidget::pane { background: palette(base); border: 1px solid @border; border-radius: 8px; }"
         " QTabBar::tab { background: @borderSoft; color: @textSoft; padding: 6px 14px; border-top-left-radius: 8px;"
         " border-top-right-radius: 8px; margin: 0 2px; }"
-        " QTabBar::tab:selected { background: palette(base); color: %1; font-weight: bold; }")
-                              .arg(LedgioTheme::colour(ColourRole::PrimaryDeep).name())));
+        " QTabBar::tab:selected { background: palette(base); color: @primaryDeep; font-weight: bold; }"));
 
     const auto say = [self](const QString& text, QRgb colour) {
         if (self)
@@ -163,11 +162,10 @@ QWidget* SellerSaleDialog::buildBottomBar()
     auto* figures = new QVBoxLayout;
     figures->setSpacing(0);
     auto* caption = plainLabel(t(QStringLiteral("total")), bar, QStringLiteral("totalCaption"));
-    caption->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(colourName(LedgioTheme::rgb(ColourRole::MutedText))));
+    LedgioTheme::setSheet(caption, QStringLiteral("color: @mutedText; font-size: 11px;"));
     figures->addWidget(caption);
     m_totalLabel = plainLabel(QString(), bar, QStringLiteral("saleTotal"));
-    m_totalLabel->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 24px; font-weight: bold;").arg(colourName(LedgioTheme::rgb(ColourRole::Primary))));
+    LedgioTheme::setSheet(m_totalLabel, QStringLiteral("color: @primary; font-size: 24px; font-weight: bold;"));
     figures->addWidget(m_totalLabel);
     row->addLayout(figures);
     row->addStretch();
@@ -175,10 +173,8 @@ QWidget* SellerSaleDialog::buildBottomBar()
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
     m_saveButton->setMinimumHeight(44);
     m_saveButton->setCursor(Qt::PointingHandCursor);
-    m_saveButton->setStyleSheet(LedgioTheme::sheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px; padding: 0 20px;"
-                       " font-weight: bold; } QPushButton:disabled { background: @primarySoft; }")
-            .arg(colourName(LedgioTheme::rgb(ColourRole::Primary)))));
+    LedgioTheme::setSheet(m_saveButton, QStringLiteral("QPushButton { background: @primary; color: white; border: none; border-radius: 10px; padding: 0 20px;"
+                       " font-weight: bold; } QPushButton:disabled { background: @primarySoft; }"));
     connect(m_saveButton, &QPushButton::clicked, this, [this] { detached(save()); });
     m_pay->numbers()->guard(m_saveButton);
     row->addWidget(m_saveButton);

@@ -38,18 +38,17 @@ void paintChip(ChoiceButton* chip, QRgb colour, bool chosen)
     const QColor c(colour);
     QColor tint = c;
     tint.setAlpha(30);
-    chip->setStyleSheet(LedgioTheme::sheet(
-        chosen ? QStringLiteral("QPushButton { background: rgba(%1,%2,%3,30); border: 2px solid %4; border-radius: 10px;"
+    LedgioTheme::setSheet(chip, chosen ? QStringLiteral("QPushButton { background: rgba(%1,%2,%3,30); border: 2px solid %4; border-radius: 10px;"
                                 " color: %4; font-weight: bold; padding: 8px 12px; }")
                      .arg(c.red())
                      .arg(c.green())
                      .arg(c.blue())
                      .arg(c.name())
                : QStringLiteral("QPushButton { background: @page; border: 1px solid @border; border-radius: 10px;"
-                                " color: @mutedText; padding: 8px 12px; }")));
+                                " color: @mutedText; padding: 8px 12px; }"));
     // In a right-to-left row the icon and its word stay together at the start.
     if (chip->isRightToLeft())
-        chip->setStyleSheet(chip->styleSheet().replace(QStringLiteral("padding: 8px 12px;"),
+        LedgioTheme::setSheet(chip, LedgioTheme::roleSheet(chip).replace(QStringLiteral("padding: 8px 12px;"),
                                                        QStringLiteral("padding: 8px 12px; text-align: left;")));
     chip->setIcon(GlyphIcon::make(chip->property("glyph").toString(), chosen ? c : LedgioTheme::colour(ColourRole::Muted)));
     chip->setChecked(chosen);

@@ -38,7 +38,7 @@ SellerSaleReturnsTab::SellerSaleReturnsTab(Context context, QWidget* parent)
 
     auto* none = plainLabel(t(QStringLiteral("no_invoices")), this, QStringLiteral("noInvoices"));
     none->setAlignment(Qt::AlignCenter);
-    none->setStyleSheet(QStringLiteral("color: %1;").arg(colourName(LedgioTheme::rgb(ColourRole::Muted))));
+    LedgioTheme::setSheet(none, QStringLiteral("color: @muted;"));
     addWidget(none);
 
     auto* scroll = new QScrollArea(this);
@@ -93,12 +93,11 @@ QCoro::Task<> SellerSaleReturnsTab::load()
         row->setFlat(true);
         row->setCursor(Qt::PointingHandCursor);
         // A row of the list on the page's own background, its words in the page's colours.
-        row->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton#invoiceRow { text-align: left; border: none;"
+        LedgioTheme::setSheet(row, QStringLiteral("QPushButton#invoiceRow { text-align: left; border: none;"
                                           " border-bottom: 1px solid @divider; padding: 6px; background: transparent;"
                                           " border-radius: 0; } QPushButton#invoiceRow:hover,"
-                                          " QPushButton#invoiceRow:focus { background: %1; }"
-                                          " QPushButton#invoiceRow QLabel#invoiceTitle { color: palette(window-text); }")
-                               .arg(LedgioTheme::withAlpha(LedgioTheme::rgb(ColourRole::Primary), 28).name(QColor::HexArgb))));
+                                          " QPushButton#invoiceRow:focus { background: @primary/28; }"
+                                          " QPushButton#invoiceRow QLabel#invoiceTitle { color: palette(window-text); }"));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(8, 6, 8, 6);
         auto* icon = new QLabel(row);
@@ -113,7 +112,7 @@ QCoro::Task<> SellerSaleReturnsTab::load()
         auto* day = plainLabel(isolatedLtr(SellerSalePayment::invoiceDay(invoice.date)), row,
                                QStringLiteral("invoiceDay"));
         alignToStart(day, self->m_context.language);
-        day->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(colourName(LedgioTheme::rgb(ColourRole::MutedText))));
+        LedgioTheme::setSheet(day, QStringLiteral("color: @mutedText; font-size: 11px;"));
         texts->addWidget(day);
         line->addLayout(texts, 1);
         auto* chevron = new ChevronLabel(row);
@@ -203,10 +202,9 @@ QCoro::Task<> SellerSaleReturnsTab::openReturnSheet(SellerInvoiceLite invoice)
         close->setObjectName(QStringLiteral("returnClose"));
         auto* confirm = new QPushButton(confirmText, content);
         confirm->setObjectName(QStringLiteral("returnConfirm"));
-        confirm->setStyleSheet(LedgioTheme::sheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+        LedgioTheme::setSheet(confirm, QStringLiteral("QPushButton { background: @primary; color: white; border: none;"
                                               " border-radius: 6px; padding: 6px 16px; font-weight: bold; }"
-                                              " QPushButton:disabled { background: @primarySoft; }")
-                                   .arg(colourName(LedgioTheme::rgb(ColourRole::Primary)))));
+                                              " QPushButton:disabled { background: @primarySoft; }"));
         buttons->addStretch();
         buttons->addWidget(close);
         buttons->addWidget(confirm);

@@ -31,9 +31,8 @@ SellerSalesPage::SellerSalesPage(SellerDataSource& source, QString sellerId, QSt
     auto* start = new QPushButton(GlyphIcon::make(QStringLiteral("＋"), Qt::white), t("new_sale"), this);
     start->setObjectName(QStringLiteral("newSaleButton"));
     start->setMinimumHeight(52);
-    start->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px; "
-                                        "font-weight: bold; font-size: 15px; }")
-                                 .arg(LedgioTheme::colour(ColourRole::Primary).name()));
+    LedgioTheme::setSheet(start, QStringLiteral("QPushButton { background: @primary; color: white; border: none; border-radius: 12px; "
+                                        "font-weight: bold; font-size: 15px; }"));
     connect(start, &QPushButton::clicked, this, [newSale = std::move(newSale)] {
         if (newSale)
             newSale();
@@ -70,7 +69,7 @@ SellerSalesPage::SellerSalesPage(SellerDataSource& source, QString sellerId, QSt
     m_empty = new QLabel(t("no_sales"), this);
     m_empty->setObjectName(QStringLiteral("emptyText"));
     m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @muted;")));
+    LedgioTheme::setSheet(m_empty, QStringLiteral("color: @muted;"));
     m_empty->hide();
     layout->addWidget(m_empty, 1);
     refresh();

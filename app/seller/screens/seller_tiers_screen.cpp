@@ -85,7 +85,7 @@ SellerTiersScreen::SellerTiersScreen(SellerDataSource& source, QString language,
     m_empty = new QLabel(t("empty"), this);
     m_empty->setObjectName(QStringLiteral("emptyText"));
     m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setStyleSheet(LedgioTheme::sheet(QStringLiteral("color: @muted;")));
+    LedgioTheme::setSheet(m_empty, QStringLiteral("color: @muted;"));
     layout->addWidget(m_empty, 1);
 
     m_search->hide();

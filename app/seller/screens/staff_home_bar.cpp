@@ -25,8 +25,7 @@ StaffHomeBar::StaffHomeBar(AppState& state, const QString& roleText, QWidget* pa
 {
     setObjectName(QStringLiteral("staffHomeBar"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#staffHomeBar { background: %1; } QWidget#staffHomeBar QLabel { color: white; }")
-                      .arg(LedgioTheme::colour(ColourRole::Primary).name()));
+    LedgioTheme::setSheet(this, QStringLiteral("QWidget#staffHomeBar { background: @primary; } QWidget#staffHomeBar QLabel { color: white; }"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 10, 16, 10);
     m_emblem = new QLabel(this);
