@@ -232,6 +232,45 @@ void inParts(std::size_t parts, const std::function<void(std::size_t)>& work)
         std::rethrow_exception(failure);
 }
 
+Json readListElement(std::string_view element)
+{
+    // Checked as cutList checks the list it stands in: one value, nesting
+    // counted from the list's own level, no byte the plain reader refuses.
+    int depth = 1;
+    for (std::size_t i = 0; i < element.size(); ++i) {
+        const char c = element[i];
+        switch (c) {
+        case '"':
+            i = pastText(element, i);
+            if (i == std::string_view::npos)
+                return Json(Json::value_t::discarded);
+            --i;
+            break;
+        case '[':
+        case '{':
+            if (++depth > kMaxJsonDepth)
+                return Json(Json::value_t::discarded);
+            break;
+        case ']':
+        case '}':
+            if (--depth == 0)
+                return Json(Json::value_t::discarded);
+            break;
+        case ',':
+            if (depth == 1)
+                return Json(Json::value_t::discarded);
+            break;
+        default:
+            if (!mayStandOutsideTexts(c))
+                return Json(Json::value_t::discarded);
+            break;
+        }
+    }
+    if (depth != 1)
+        return Json(Json::value_t::discarded);
+    return Json::parse(element, nullptr, /*allow_exceptions=*/false);
+}
+
 std::optional<std::vector<ListElement>> listElements(std::string_view text, int limit)
 {
     std::vector<ListElement> elements;

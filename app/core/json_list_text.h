@@ -24,6 +24,12 @@ using ListElement = std::pair<std::size_t, std::size_t>;
 // judge.
 std::optional<std::vector<ListElement>> listElements(std::string_view text, int limit);
 
+// One element of a list's text read alone, as the plain reader reads it
+// within the whole list: a discarded value when the list would not read
+// because of it (not one value, a byte the reader refuses outside a text, or
+// nesting deeper than kMaxJsonDepth with the list's own level).
+Json readListElement(std::string_view element);
+
 // How many elements follow each other in one run of readListAsCut (the last
 // run of a list may hold fewer).
 constexpr std::size_t kListRun = 256;
