@@ -203,8 +203,11 @@ bool cutList(std::string_view text, int limit, Found&& found)
 
 }  // namespace
 
-void inParts(std::size_t parts, const std::function<void(std::size_t)>& work)
+void inParts(std::size_t parts, const std::function<void(std::size_t)>& work, std::size_t making)
 {
+    const std::size_t threads = threadsForParts(parts);
+    // What one thread makes, with room to spare: about twice its share.
+    const std::size_t room = threads > 0 ? std::min<std::size_t>(std::size_t(32) << 20, 2 * making / threads) : 0;
     // Parts are handed out one at a time: a thread the system leaves
     // waiting holds up the others for one part only.
     std::atomic<std::size_t> next{0};
@@ -214,6 +217,8 @@ void inParts(std::size_t parts, const std::function<void(std::size_t)>& work)
     std::mutex failureLock;
     const auto run = [&] {
         try {
+            if (room > 0)
+                makeRoomInHeap(room);
             for (std::size_t part = next++; part < parts; part = next++)
                 work(part);
         } catch (...) {
@@ -223,7 +228,6 @@ void inParts(std::size_t parts, const std::function<void(std::size_t)>& work)
                 failure = std::current_exception();
         }
     };
-    const std::size_t threads = threadsForParts(parts);
     std::vector<std::thread> helpers = startHelpers(threads > 0 ? threads - 1 : 0, run);
     run();
     for (std::thread& helper : helpers)

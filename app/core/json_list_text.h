@@ -107,7 +107,9 @@ std::optional<Json> glanceMembers(std::string_view element, const std::vector<st
 // cores but one (left to the interface), this one included, and waits for
 // all of them. The first exception
 // thrown by any part stops the parts not yet begun and is thrown again here.
-void inParts(std::size_t parts, const std::function<void(std::size_t)>& work);
+// Parts that make values of about `making` bytes in all first make room for
+// them in their threads' heaps, as the readers of readListAsCut do.
+void inParts(std::size_t parts, const std::function<void(std::size_t)>& work, std::size_t making = 0);
 
 // The compact text of a list of `count` values, as dumpJson writes it; a
 // long list is written on several threads.

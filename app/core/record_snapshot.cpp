@@ -293,7 +293,7 @@ std::optional<std::pair<RecordList, RecordSnapshot>> RecordSnapshot::readRows(Ro
         for (std::size_t run = 0; run < runs; ++run)
             readRun(run);
     } else {
-        inParts(runs, readRun);
+        inParts(runs, readRun, rows.bytes());
     }
     if (!readable.load())
         return std::nullopt;
