@@ -203,8 +203,11 @@ bool cutList(std::string_view text, int limit, Found&& found)
 
 }  // namespace
 
-void inParts(std::size_t parts, const std::function<void(std::size_t)>& work)
+void inParts(std::size_t parts, const std::function<void(std::size_t)>& work, std::size_t making)
 {
+    const std::size_t threads = threadsForParts(parts);
+    // What one thread makes, with room to spare: about twice its share.
+    const std::size_t room = threads > 0 ? std::min<std::size_t>(std::size_t(32) << 20, 2 * making / threads) : 0;
     // Parts are handed out one at a time: a thread the system leaves
     // waiting holds up the others for one part only.
     std::atomic<std::size_t> next{0};
@@ -214,6 +217,8 @@ void inParts(std::size_t parts, const std::function<void(std::size_t)>& work)
     std::mutex failureLock;
     const auto run = [&] {
         try {
+            if (room > 0)
+                makeRoomInHeap(room);
             for (std::size_t part = next++; part < parts; part = next++)
                 work(part);
         } catch (...) {
@@ -223,13 +228,51 @@ void inParts(std::size_t parts, const std::function<void(std::size_t)>& work)
                 failure = std::current_exception();
         }
     };
-    const std::size_t threads = threadsForParts(parts);
     std::vector<std::thread> helpers = startHelpers(threads > 0 ? threads - 1 : 0, run);
     run();
     for (std::thread& helper : helpers)
         helper.join();
     if (failure)
         std::rethrow_exception(failure);
+}
+
+Json readListElement(std::string_view element)
+{
+    // Checked as cutList checks the list it stands in: one value, nesting
+    // counted from the list's own level, no byte the plain reader refuses.
+    int depth = 1;
+    for (std::size_t i = 0; i < element.size(); ++i) {
+        const char c = element[i];
+        switch (c) {
+        case '"':
+            i = pastText(element, i);
+            if (i == std::string_view::npos)
+                return Json(Json::value_t::discarded);
+            --i;
+            break;
+        case '[':
+        case '{':
+            if (++depth > kMaxJsonDepth)
+                return Json(Json::value_t::discarded);
+            break;
+        case ']':
+        case '}':
+            if (--depth == 0)
+                return Json(Json::value_t::discarded);
+            break;
+        case ',':
+            if (depth == 1)
+                return Json(Json::value_t::discarded);
+            break;
+        default:
+            if (!mayStandOutsideTexts(c))
+                return Json(Json::value_t::discarded);
+            break;
+        }
+    }
+    if (depth != 1)
+        return Json(Json::value_t::discarded);
+    return Json::parse(element, nullptr, /*allow_exceptions=*/false);
 }
 
 std::optional<std::vector<ListElement>> listElements(std::string_view text, int limit)

@@ -24,6 +24,12 @@ using ListElement = std::pair<std::size_t, std::size_t>;
 // judge.
 std::optional<std::vector<ListElement>> listElements(std::string_view text, int limit);
 
+// One element of a list's text read alone, as the plain reader reads it
+// within the whole list: a discarded value when the list would not read
+// because of it (not one value, a byte the reader refuses outside a text, or
+// nesting deeper than kMaxJsonDepth with the list's own level).
+Json readListElement(std::string_view element);
+
 // How many elements follow each other in one run of readListAsCut (the last
 // run of a list may hold fewer).
 constexpr std::size_t kListRun = 256;
@@ -101,7 +107,9 @@ std::optional<Json> glanceMembers(std::string_view element, const std::vector<st
 // cores but one (left to the interface), this one included, and waits for
 // all of them. The first exception
 // thrown by any part stops the parts not yet begun and is thrown again here.
-void inParts(std::size_t parts, const std::function<void(std::size_t)>& work);
+// Parts that make values of about `making` bytes in all first make room for
+// them in their threads' heaps, as the readers of readListAsCut do.
+void inParts(std::size_t parts, const std::function<void(std::size_t)>& work, std::size_t making = 0);
 
 // The compact text of a list of `count` values, as dumpJson writes it; a
 // long list is written on several threads.

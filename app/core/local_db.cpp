@@ -825,6 +825,24 @@ QCoro::Task<std::optional<std::string>> LocalDb::getString(std::string key)
     });
 }
 
+QCoro::Task<std::optional<StoredTexts>> LocalDb::getTexts(std::string key)
+{
+    sqlite3* db = co_await database();
+    co_return co_await onDbThread([this, db, key = std::move(key)]() -> std::optional<StoredTexts> {
+        if (!ListRows::isKept(db, key)) {
+            std::optional<std::string> text = readValue(db, "kv_blobs", key);
+            if (!text)
+                return std::nullopt;
+            return StoredTexts{std::move(*text), nullptr};
+        }
+        std::vector<std::int64_t> seqs;
+        auto rows = std::make_shared<RowTexts>(ListRows::texts(db, key, &seqs));
+        const std::lock_guard lock(m_tookLastMutex);
+        m_rowsRead[key] = std::move(seqs);
+        return StoredTexts{std::string(), std::move(rows)};
+    });
+}
+
 QCoro::Task<> LocalDb::setString(std::string key, std::string data)
 {
     sqlite3* db = co_await database();
@@ -1290,6 +1308,20 @@ QCoro::Task<RecordList> LocalDb::loadList(std::string key)
     sqlite3* db = co_await database();
     co_return co_await onDbThread([db, key = std::move(key)]() {
         RecordList list;
+        if (ListRows::isKept(db, key)) {
+            // Each record from its own row: a row that is no map leaves the
+            // list empty, as it would the list's whole text.
+            bool maps = true;
+            ListRows::seqsOf(db, key, [&](std::string_view text) {
+                if (!maps)
+                    return;
+                Record record = readListElement(text);
+                maps = record.is_object();
+                if (maps)
+                    list.push_back(std::move(record));
+            });
+            return maps ? list : RecordList{};
+        }
         const auto data = readData(db, key);
         if (!data || data->empty())
             return list;

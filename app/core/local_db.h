@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/list_rows.h"
 #include "core/record_merge.h"
 #include "core/record_snapshot.h"
 #include "core/date_time.h"
@@ -193,6 +194,9 @@ public:
     QCoro::Task<> initAndMigrate();
 
     QCoro::Task<std::optional<std::string>> getString(std::string key);
+    // What getString() reads, except that a list kept by record comes as
+    // its records' texts, never joined into the list's one text.
+    QCoro::Task<std::optional<StoredTexts>> getTexts(std::string key);
     // Writes with the local time; the key waits to be taken by the other side.
     QCoro::Task<> setString(std::string key, std::string data);
     // Writes an entry that came from the server, with its time, as the copy

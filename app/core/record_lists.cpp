@@ -133,15 +133,50 @@ struct Glance
     std::function<void(std::function<void(RecordLists&)>)> deliver;
 };
 
+// Reads a list kept by record into `read` off this thread, each record from
+// its own text; a long one is glanced at first when asked.
+QCoro::Task<Found> readRows(std::shared_ptr<RowTexts> rows, RecordLists::Kind kind, Read& read, Glance glance)
+{
+    if (glance.look && rows->bytes() >= kLongTextBytes) {
+        std::function<void(RecordLists&)> took = co_await QtConcurrent::run([look = glance.look, rows]() {
+            std::function<void(RecordLists&)> answer;
+            try {
+                answer = look(RecordLists::StoredList{{}, rows.get()});
+            } catch (...) {
+            }
+            return answer;
+        });
+        if (took)
+            glance.deliver(std::move(took));
+    }
+    const bool readable = co_await QtConcurrent::run([kind, &read, rows = std::move(rows)]() {
+        // No record at all reads as the empty value of either kind, as the
+        // list's text "[]" does; records never read as one map.
+        if (rows->empty())
+            return true;
+        if (kind == RecordLists::Kind::Map)
+            return false;
+        auto both = RecordSnapshot::readRows(*rows);
+        if (!both)
+            return false;
+        read.list = std::move(both->first);
+        read.snapshot = std::move(both->second);
+        return true;
+    });
+    co_return readable ? Found::Read : Found::Unreadable;
+}
+
 // Reads one key of a store into `read`; the text is parsed off this thread,
 // and a long one glanced at meanwhile when asked.
 QCoro::Task<Found> readKey(LocalDb& store, std::string key, RecordLists::Kind kind, Read& read, Glance glance = {})
 {
-    std::optional<std::string> text = co_await store.getString(std::move(key));
-    if (!text)
+    std::optional<StoredTexts> stored = co_await store.getTexts(std::move(key));
+    if (!stored)
         co_return Found::Absent;
-    auto shared = std::make_shared<std::string>(std::move(*text));
-    text.reset();
+    if (stored->rows)
+        co_return co_await readRows(std::move(stored->rows), kind, read, std::move(glance));
+    auto shared = std::make_shared<std::string>(std::move(stored->text));
+    stored.reset();
     // A glance runs beside the decoding, which gives back none of the text
     // before the glance has read it. A glance that fails tells nothing.
     std::shared_ptr<std::atomic<bool>> glanced;
@@ -151,7 +186,7 @@ QCoro::Task<Found> readKey(LocalDb& store, std::string key, RecordLists::Kind ki
         glancing = QtConcurrent::run([look = glance.look, shared, glanced]() {
             std::function<void(RecordLists&)> took;
             try {
-                took = look(*shared);
+                took = look(RecordLists::StoredList{*shared});
             } catch (...) {
             }
             glanced->store(true, std::memory_order_release);

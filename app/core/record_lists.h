@@ -24,6 +24,7 @@
 namespace ledgio {
 
 class LocalDb;
+class RowTexts;
 struct StoredListFacts;
 
 // What one save did. A save is written whole or not at all: when a key is
@@ -256,14 +257,21 @@ protected:
         const std::function<const RecordList*(const QString& word)>& readList)>;
     virtual ReadWork workOnRead() const { return {}; }
 public:
-    // A glance at a long list's text as the first load reads it, before its
+    // A glance at a long list's stored text as the first load reads it, before its
     // decoding, for what a screen can show before the list is handed over
     // (figures over every record): the list is asked of the store before the
     // others, the glance runs off the interface thread on the text, and what
     // it answers is done on the interface thread, while the load is still
     // the one that read it, before the decoding starts. A glance that
     // answers nothing, or throws, changes nothing.
-    using TextGlance = std::function<std::function<void(RecordLists&)>(std::string_view text)>;
+    // The glance is given the list's whole text, or, for a list kept by
+    // record, its records' texts.
+    struct StoredList
+    {
+        std::string_view text;
+        const RowTexts* rows = nullptr;  // set for a list kept by record; `text` is then empty
+    };
+    using TextGlance = std::function<std::function<void(RecordLists&)>(const StoredList& stored)>;
 
 protected:
     virtual TextGlance glanceOnRead(const QString& word) const

@@ -1,6 +1,7 @@
 #include "core/record_snapshot.h"
 
 #include "core/json_list_text.h"
+#include "core/list_rows.h"
 
 #include <algorithm>
 #include <atomic>
@@ -258,6 +259,45 @@ std::optional<std::pair<RecordList, RecordSnapshot>> RecordSnapshot::readElement
         return std::nullopt;
     return std::make_pair(lists.joined(*count),
                           RecordSnapshot(std::make_shared<Records>(snapshots.joined(*count)), true));
+}
+
+std::optional<std::pair<RecordList, RecordSnapshot>> RecordSnapshot::readRows(RowTexts& rows)
+{
+    const std::size_t count = rows.size();
+    std::optional<Json::RepeatedValues> repeated;
+    if (rows.bytes() >= kLongText / 16)
+        repeated.emplace();
+    RecordList list(count);
+    Records records(count);
+    std::atomic<bool> readable{true};
+    const auto readRun = [&](std::size_t run) {
+        std::optional<Json::SharingRepeats> sharing;
+        if (repeated)
+            sharing.emplace(*repeated);
+        const std::size_t from = run * kListRun;
+        const std::size_t to = std::min(count, from + kListRun);
+        for (std::size_t i = from; i < to && readable.load(std::memory_order_relaxed); ++i) {
+            Record record = readListElement(rows.at(i));
+            if (!record.is_object()) {
+                readable.store(false, std::memory_order_relaxed);
+                break;
+            }
+            records[i] = record.share();
+            list[i] = std::move(record);
+        }
+        rows.letGo(from, to);
+    };
+    const std::size_t runs = (count + kListRun - 1) / kListRun;
+    // A short list is read here: threads cost more than they save.
+    if (rows.bytes() < kLongText) {
+        for (std::size_t run = 0; run < runs; ++run)
+            readRun(run);
+    } else {
+        inParts(runs, readRun, rows.bytes());
+    }
+    if (!readable.load())
+        return std::nullopt;
+    return std::make_pair(std::move(list), RecordSnapshot(std::make_shared<Records>(std::move(records)), true));
 }
 
 std::size_t RecordSnapshot::sharedWith(const RecordSnapshot& other) const

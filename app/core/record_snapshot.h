@@ -14,6 +14,8 @@
 
 namespace ledgio {
 
+class RowTexts;
+
 // A frozen copy of a record list, taken on the interface thread and written
 // out on the store's worker. It shares every record's nodes with the live
 // list (Json::share()), so taking one costs a counter per record; a record
@@ -72,6 +74,11 @@ public:
                                                                              char* spend = nullptr,
                                                                              bool* spent = nullptr,
                                                                              const std::atomic<bool>* mayGiveBack = nullptr);
+    // A list read from its records' texts (a list kept by record), on
+    // several threads when long: its records, and the snapshot of them.
+    // Each text's room is let go as it is read. Nothing when a text does not
+    // read as a map, as the list's whole text would not.
+    static std::optional<std::pair<RecordList, RecordSnapshot>> readRows(RowTexts& rows);
     // How many records this snapshot shares with `other`.
     std::size_t sharedWith(const RecordSnapshot& other) const;
 

@@ -3,6 +3,7 @@
 #include "core/audit.h"
 #include "core/date_time.h"
 #include "core/json_list_text.h"
+#include "core/list_rows.h"
 #include "core/local_day.h"
 #include "core/number_text.h"
 #include "merchant/cash_transaction.h"
@@ -11,6 +12,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <string>
@@ -163,30 +165,56 @@ const std::vector<std::string_view> kSaleMembers = {"status", "date", "total"};
 
 }  // namespace
 
+bool MerchantFigures::glanceAt(GlancePart& part, std::string_view sale, const QDate& today,
+                               const WrittenDaySpan& span, const WrittenDaySpan& later, std::size_t recentCount)
+{
+    const std::optional<Json> members = glanceMembers(sale, kSaleMembers);
+    if (!members)
+        return false;
+    const bool trashed = part.sales.add(*members, today, span, later);
+    if (!trashed && part.firstActive.size() < recentCount)
+        part.firstActive.push_back(sale);
+    return true;
+}
+
+std::optional<MerchantSalesGlance> MerchantFigures::glanceOf(const std::vector<GlancePart>& parts, const QDate& today,
+                                                             std::size_t recentCount)
+{
+    MerchantSalesGlance glance;
+    MerchantFigures& figures = glance.figures;
+    figures.m_day = today;
+    figures.m_daySpan = daySpan(today);
+    figures.m_laterSpan = laterSpan(today);
+    // Today's totals are added in the order of the sales, as recount adds them.
+    for (const GlancePart& part : parts) {
+        figures.takeIn(part.sales);
+        for (const std::string_view text : part.firstActive) {
+            if (glance.recentSales.size() == recentCount)
+                break;
+            std::optional<Json> sale = parseJson(text);
+            if (!sale)
+                return std::nullopt;
+            glance.recentSales.push_back(std::move(*sale));
+        }
+    }
+    return glance;
+}
+
 std::optional<MerchantSalesGlance> MerchantFigures::glanceSales(std::string_view text, const QDate& today,
                                                                 std::size_t recentCount)
 {
-    struct Part
-    {
-        SalesCount sales;
-        std::vector<ListElement> firstActive;  // at most recentCount
-    };
     const WrittenDaySpan span = daySpan(today);
     const WrittenDaySpan later = laterSpan(today);
-    RunResults<Part> runs;
+    RunResults<GlancePart> runs;
     const std::optional<std::size_t> count =
         readListAsCut(text, kMaxJsonDepth, 0, [&](const ListRun& run) {
-            Part part;
+            GlancePart part;
             for (std::size_t i = 0; i < run.count; ++i) {
                 const auto [begin, end] = run.elements[i];
-                const std::optional<Json> sale = glanceMembers(text.substr(begin, end - begin), kSaleMembers);
-                if (!sale)
+                if (!glanceAt(part, text.substr(begin, end - begin), today, span, later, recentCount))
                     return false;
-                const bool trashed = part.sales.add(*sale, today, span, later);
-                if (!trashed && part.firstActive.size() < recentCount)
-                    part.firstActive.push_back(run.elements[i]);
             }
-            std::vector<Part> made;
+            std::vector<GlancePart> made;
             made.push_back(std::move(part));
             runs.put(run.index, std::move(made));
             return true;
@@ -194,24 +222,26 @@ std::optional<MerchantSalesGlance> MerchantFigures::glanceSales(std::string_view
         /*making=*/false);
     if (!count)
         return std::nullopt;
-    MerchantSalesGlance glance;
-    MerchantFigures& figures = glance.figures;
-    figures.m_day = today;
-    figures.m_daySpan = span;
-    figures.m_laterSpan = later;
-    // Today's totals are added in the order of the sales, as recount adds them.
-    for (const Part& part : runs.joined((*count + kListRun - 1) / kListRun)) {
-        figures.takeIn(part.sales);
-        for (const auto& [begin, end] : part.firstActive) {
-            if (glance.recentSales.size() == recentCount)
-                break;
-            std::optional<Json> sale = parseJson(text.substr(begin, end - begin));
-            if (!sale)
-                return std::nullopt;
-            glance.recentSales.push_back(std::move(*sale));
+    return glanceOf(runs.joined((*count + kListRun - 1) / kListRun), today, recentCount);
+}
+
+std::optional<MerchantSalesGlance> MerchantFigures::glanceSales(const RowTexts& rows, const QDate& today,
+                                                                std::size_t recentCount)
+{
+    const WrittenDaySpan span = daySpan(today);
+    const WrittenDaySpan later = laterSpan(today);
+    std::vector<GlancePart> parts((rows.size() + kListRun - 1) / kListRun);
+    std::atomic<bool> sales{true};
+    inParts(parts.size(), [&](std::size_t run) {
+        const std::size_t end = std::min(rows.size(), (run + 1) * kListRun);
+        for (std::size_t i = run * kListRun; i < end && sales.load(std::memory_order_relaxed); ++i) {
+            if (!glanceAt(parts[run], rows.at(i), today, span, later, recentCount))
+                sales.store(false, std::memory_order_relaxed);
         }
-    }
-    return glance;
+    });
+    if (!sales.load())
+        return std::nullopt;
+    return glanceOf(parts, today, recentCount);
 }
 
 void MerchantFigures::takeOver(const QString& word, const MerchantFigures& counted)

@@ -16,6 +16,7 @@
 namespace ledgio {
 
 struct MerchantSalesGlance;
+class RowTexts;
 
 // The figures the merchant frame shows at every save (today's sales, the
 // counts of its cards, the low-stock count and the cash balance), worked out
@@ -39,6 +40,9 @@ public:
     // first `recentCount` sales not in the trash, read whole. Nothing when
     // the text is not a list of maps as far as the glance can tell.
     static std::optional<MerchantSalesGlance> glanceSales(std::string_view text, const QDate& today,
+                                                          std::size_t recentCount);
+    // The same of a sales list kept by record, from its records' texts.
+    static std::optional<MerchantSalesGlance> glanceSales(const RowTexts& rows, const QDate& today,
                                                           std::size_t recentCount);
 
     // A record of the list named by `word` ("inventory", "sales", "cash")
@@ -103,6 +107,21 @@ private:
         bool add(const Record& sale, const QDate& day, const WrittenDaySpan& span, const WrittenDaySpan& later);
     };
     void takeIn(const SalesCount& counted);
+
+    // What a glance tells of one run of sales: their counts, and the texts
+    // of the first ones not in the trash.
+    struct GlancePart
+    {
+        SalesCount sales;
+        std::vector<std::string_view> firstActive;  // at most the recent count
+    };
+    // Counts one sale's text into `part`; false when it is no map as far as
+    // the glance can tell.
+    static bool glanceAt(GlancePart& part, std::string_view sale, const QDate& today, const WrittenDaySpan& span,
+                         const WrittenDaySpan& later, std::size_t recentCount);
+    // The glance from every run's part, in the order of the sales.
+    static std::optional<MerchantSalesGlance> glanceOf(const std::vector<GlancePart>& parts, const QDate& today,
+                                                       std::size_t recentCount);
 
     // A sum of reals held exactly, as a list of partial sums that do not
     // overlap (Shewchuk's algorithm): adding and then taking out a value

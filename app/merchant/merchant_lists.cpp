@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "core/audit.h"
+#include "core/list_rows.h"
 #include "merchant/cash_transaction.h"
 #include "merchant/inventory_item.h"
 #include "merchant/merchant_dashboard_figures.h"
@@ -108,8 +109,10 @@ RecordLists::TextGlance MerchantLists::glanceOnRead(const QString& word) const
     if (!m_glanceAtSales || word != QLatin1String("sales"))
         return {};
     const QDate today = MerchantFigures::today();
-    return [today](std::string_view text) -> std::function<void(RecordLists&)> {
-        auto glance = MerchantFigures::glanceSales(text, today, MerchantDashboardFigures::kRecentCount);
+    return [today](const StoredList& stored) -> std::function<void(RecordLists&)> {
+        auto glance = stored.rows
+                          ? MerchantFigures::glanceSales(*stored.rows, today, MerchantDashboardFigures::kRecentCount)
+                          : MerchantFigures::glanceSales(stored.text, today, MerchantDashboardFigures::kRecentCount);
         if (!glance)
             return {};
         return [glance = std::make_shared<MerchantSalesGlance>(std::move(*glance))](RecordLists& lists) {

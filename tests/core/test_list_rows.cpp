@@ -3,6 +3,7 @@
 // an earlier version is moved to rows without losing anything, however the
 // move is cut short.
 #include "core/audit.h"
+#include "core/json_list_text.h"
 #include "core/list_rows.h"
 #include "core/platform/platform_registry.h"
 #include "core/record_fields.h"
@@ -220,6 +221,68 @@ private Q_SLOTS:
         const ListRows::Written before = ListRows::written();
         QCOMPARE(save(kSales, snapshot), std::vector<bool>{false});
         QCOMPARE(counts(writtenSince(before)), counts({}));
+
+        // Read by record, the records' texts are never joined, yet they join
+        // into that text, and the holder reads from them the records it reads
+        // from the text kept whole.
+        const std::optional<StoredTexts> texts = await(LocalDb::instance().getTexts(kSales));
+        QVERIFY(texts);
+        QCOMPARE(texts->rows ? texts->rows->joined() : texts->text, whole);
+        QCOMPARE(bool(texts->rows), !records.empty());
+        MerchantLists byRecord;
+        await(byRecord.load());
+        QVERIFY(byRecord.unreadableKeys().isEmpty());
+        const std::string readByRecord = dumpJson(Json(byRecord.sales));
+        // Read so, the list is known as stored: saving it writes nothing
+        // but the ids the holder gave records read without one.
+        const bool withIds = std::all_of(records.begin(), records.end(), [](const Record& r) { return r.contains("id"); });
+        const ListRows::Written beforeSave = ListRows::written();
+        const MerchantSaveOutcome unchanged = await(byRecord.saveKeys({QStringLiteral("sales")}));
+        QVERIFY(unchanged.ok());
+        if (withIds)
+            QCOMPARE(counts(writtenSince(beforeSave)), counts({}));
+        ListRows::setEnabled(false);
+        await(LocalDb::instance().setString(kSales, whole));
+        QCOMPARE(rowsOf(kSales).startsWith(QStringLiteral("0 rows")), true);
+        MerchantLists asText;
+        await(asText.load());
+        QCOMPARE(readByRecord, dumpJson(Json(asText.sales)));
+    }
+
+    // A record's text read alone, as a list kept by record reads it, reads
+    // as it reads within its list's whole text: the same record, or, when
+    // the whole text would not read, nothing.
+    void aRecordReadAloneReadsAsWithinItsList_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        const QByteArray deep63 = QByteArray("{\"a\":").repeated(62) + "{}" + QByteArray("}").repeated(62);
+        const QByteArray deep64 = QByteArray("{\"a\":").repeated(63) + "{}" + QByteArray("}").repeated(63);
+        QTest::newRow("a map") << QByteArray("{\"a\":[1,{\"b\":\"]}\"}]}");
+        QTest::newRow("an empty map") << QByteArray("{}");
+        QTest::newRow("a number") << QByteArray("12");
+        QTest::newRow("two maps") << QByteArray("{},{}");
+        QTest::newRow("a map closed twice") << QByteArray("{}}");
+        QTest::newRow("a list closing the list") << QByteArray("{}],[{}");
+        QTest::newRow("something after the map") << QByteArray("{} x");
+        QTest::newRow("an unclosed map") << QByteArray("{\"a\":1");
+        QTest::newRow("an unclosed text") << QByteArray("{\"a\":\"b}");
+        QTest::newRow("blanks around") << QByteArray(" {\"a\":1}\n");
+        QTest::newRow("a NUL after the map") << QByteArray("{}\0", 3);
+        QTest::newRow("a NUL in a text") << QByteArray("{\"a\":\"\0\"}", 9);
+        QTest::newRow("a byte order mark") << QByteArray("\xEF\xBB\xBF{}");
+        QTest::newRow("nested as deep as a list allows") << deep63;
+        QTest::newRow("nested one level deeper") << deep64;
+        QTest::newRow("nothing") << QByteArray();
+    }
+    void aRecordReadAloneReadsAsWithinItsList()
+    {
+        QFETCH(QByteArray, record);
+        const std::string text = "[" + record.toStdString() + "]";
+        const std::optional<Json> list = parseJson(text);
+        const Json alone = readListElement(std::string_view(record.constData(), std::size_t(record.size())));
+        QCOMPARE(!alone.is_discarded(), bool(list && list->is_array() && list->size() == 1));
+        if (list && list->is_array() && list->size() == 1)
+            QCOMPARE(dumpJson(alone), dumpJson((*list)[0]));
     }
 
     // A long list stored this way reads as a list of as many records.
@@ -233,6 +296,11 @@ private Q_SLOTS:
         QCOMPARE(rowsOf(kSales), QStringLiteral("20000 rows, text of 0"));
         QCOMPARE(await(LocalDb::instance().getString(kSales)), std::optional<std::string>(snapshot.dump()));
         QCOMPARE(await(LocalDb::instance().loadList(kSales)).size(), std::size_t(20000));
+        // Read on several threads, record by record, in the order kept.
+        MerchantLists lists;
+        await(lists.load());
+        QCOMPARE(dumpJson(Json(lists.sales)), snapshot.dump());
+        QCOMPARE(dumpJson(Json(await(LocalDb::instance().loadList(kSales)))), snapshot.dump());
     }
 
     // Only a text that is exactly its records joined can be made again from

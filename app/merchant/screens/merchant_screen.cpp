@@ -615,8 +615,13 @@ void MerchantScreen::markShown(const MerchantDashboardFacts& facts)
 {
     if (!BlockMeter::on())
         return;
-    BlockMeter::markWhenPainted(m_content, m_lists->loading() ? QStringLiteral("dashboard with remembered figures")
-                                                              : QStringLiteral("dashboard with figures"));
+    // Figures shown ahead of the lists are the store's own while the note
+    // they came from still holds (followed through the pulls since), or
+    // while the glance at the sales read as the lists are read tells them.
+    if (m_lists->loading())
+        BlockMeter::markWhenPainted(m_content, QStringLiteral("dashboard with remembered figures"));
+    if (!m_lists->loading() || (m_shownAhead && (m_remembered || m_lists->salesGlance())))
+        BlockMeter::markWhenPainted(m_content, QStringLiteral("dashboard with figures"));
     // Which figures: a start that pulls another computer's sales shows them
     // in a later dashboard.
     if (!m_lists->loading())
