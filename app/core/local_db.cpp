@@ -1437,6 +1437,9 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
             }
 
             std::optional<std::string> joined;
+            // A joined list as read, until its text is made once the passes
+            // below are through with it.
+            std::optional<Json> joinedList;
             std::vector<RecordMerge::Received> received;
             if (records) {
                 // A list of records is always joined, never replaced: a
@@ -1455,10 +1458,15 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
                     dropWaiting(db, entry.key);
                     continue;
                 }
-                joined = RecordMerge::merge(synced, isEmptyData(*local) ? std::string_view("[]") : *local,
-                                            isEmptyData(entry.data) ? std::string_view("[]") : entry.data, natural,
-                                            &removals, &received, StoreKeys::tieOf(entry.dbName, entry.key));
-                if (!joined && kind) {
+                const std::string_view localText = isEmptyData(*local) ? std::string_view("[]") : *local;
+                const std::string_view pulledText = isEmptyData(entry.data) ? std::string_view("[]") : entry.data;
+                const auto tie = StoreKeys::tieOf(entry.dbName, entry.key);
+                if (RecordMerge::looksLikeList(localText) && RecordMerge::looksLikeList(pulledText))
+                    joinedList = RecordMerge::mergeListTexts(synced, localText, pulledText, natural, &removals,
+                                                             &received, tie);
+                else
+                    joined = RecordMerge::merge(synced, localText, pulledText, natural, &removals, &received, tie);
+                if (!joined && !joinedList && kind) {
                     if (!StoreKeys::holds(*kind, entry.data)) {
                         refuse();
                         continue;
@@ -1471,7 +1479,7 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
                     continue;
                 }
             }
-            if (records && joined && !received.empty()) {
+            if (records && joinedList && !received.empty()) {
                 // Two computers that numbered a sale each before taking the
                 // other's: the clash is settled the same way on both, and
                 // numbering goes on after the higher number.
@@ -1486,8 +1494,7 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
                         floor = std::max(floor, NumberSeries::highestClaimed(held.mine, held.others));
                         toSettle.insert({entry.dbName, counterKey});
                     }
-                    if (auto settled = RecordMerge::settleNumbers(*joined, numbered->field, floor, &highest))
-                        joined = std::move(settled);
+                    RecordMerge::settleNumbersIn(*joinedList, numbered->field, floor, &highest);
                     if (highest > counter) {
                         store->forgetWritten(counterKey);
                         insertOrReplace(db, counterKey, numberText(double(highest)), now);
@@ -1514,9 +1521,7 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
                             number && *number >= 1 && *number < 9e15 ? std::int64_t(*number) - 1 : 0;
                     }
                     std::map<std::string, std::int64_t> highest;
-                    if (auto settled = RecordMerge::settleSerials(*joined, serials->field, serials->kindField, floors,
-                                                                  &highest))
-                        joined = std::move(settled);
+                    RecordMerge::settleSerialsIn(*joinedList, serials->field, serials->kindField, floors, &highest);
                     bool raised = false;
                     for (const StoreKeys::SerialCounter& counter : serials->counters) {
                         const std::string kind(counter.kind);
@@ -1533,34 +1538,36 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
                     }
                 }
             }
+            if (records && joinedList) {
+                // The moves a changed record's edits made follow the record
+                // as the join left it.
+                if (const auto moving = StoreKeys::movingListOf(entry.dbName, entry.key); moving && !received.empty()) {
+                    std::set<std::string> changed;
+                    for (const RecordMerge::Received& one : received)
+                        changed.insert(one.key);
+                    for (const Json& record : *joinedList) {
+                        const std::string key = RecordMerge::keyOf(record);
+                        if (!changed.count(key))
+                            continue;
+                        std::map<std::string, std::int64_t> moved;
+                        if (const auto field = record.find(moving->field); field != record.end() && field->is_object()) {
+                            for (const auto& [name, count] : field->items()) {
+                                if (count.is_number_integer())
+                                    moved[std::string(name)] = count.get<std::int64_t>();
+                            }
+                        }
+                        recordMoves.push_back({entry.dbName, std::string(moving->countedList),
+                                               MovesSlot{std::string(moving->slotPrefix) + key,
+                                                         RecordMerge::changeStamp(record).value_or(0),
+                                                         std::string(moving->count), std::move(moved)}});
+                    }
+                }
+                joined = dumpJson(*joinedList);
+                joinedList.reset();
+            }
             if (records && joined) {
                 writeSynced(db, entry.key, entry.data);
                 keepReceived(db, entry.key, received, now);
-                // The moves a changed record's edits made follow the record
-                // as the join left it.
-                if (const auto moving = StoreKeys::movingListOf(entry.dbName, entry.key)) {
-                    if (const auto list = parseJson(*joined); list && list->is_array()) {
-                        std::set<std::string> changed;
-                        for (const RecordMerge::Received& one : received)
-                            changed.insert(one.key);
-                        for (const Json& record : *list) {
-                            const std::string key = RecordMerge::keyOf(record);
-                            if (!changed.count(key))
-                                continue;
-                            std::map<std::string, std::int64_t> moved;
-                            if (const auto field = record.find(moving->field); field != record.end() && field->is_object()) {
-                                for (const auto& [name, count] : field->items()) {
-                                    if (count.is_number_integer())
-                                        moved[std::string(name)] = count.get<std::int64_t>();
-                                }
-                            }
-                            recordMoves.push_back({entry.dbName, std::string(moving->countedList),
-                                                   MovesSlot{std::string(moving->slotPrefix) + key,
-                                                             RecordMerge::changeStamp(record).value_or(0),
-                                                             std::string(moving->count), std::move(moved)}});
-                        }
-                    }
-                }
                 joinedLists.insert({entry.dbName, entry.key});
                 if (*joined == *local) {
                     // Nothing new here; what this side holds beyond the
