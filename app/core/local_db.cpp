@@ -1281,13 +1281,15 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
         // What each write changed, told once it is committed; compared only
         // while somebody follows the store's pulls.
         std::vector<PulledWrite> told;
+        // `held`: the text the key holds, when already read.
         const auto tellWrite = [&told](sqlite3* db, const std::string& dbName, const std::string& key,
-                                       const std::string& text) {
+                                       const std::string& text, const std::optional<std::string>* held = nullptr) {
             if (!PulledWrites::followed(dbName)) {
                 told.push_back(PulledWrites::untold(dbName, key));
                 return;
             }
-            const std::optional<std::string> before = readData(db, key);
+            const std::optional<std::string> read = held ? std::nullopt : readData(db, key);
+            const std::optional<std::string>& before = held ? *held : read;
             told.push_back(PulledWrites::compare(dbName, key,
                                                  before ? std::optional<std::string_view>(*before) : std::nullopt, text));
         };
@@ -1309,19 +1311,6 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
             Clock::observe(entry.time);
             const std::string pulledAt = entry.time.toIso();
             const std::string now = Clock::now().toIso();
-            auto write = [&](const std::string& text, const std::string& at) {
-                store->forgetWritten(entry.key);
-                tellWrite(db, store->name(), entry.key, text);
-                insertOrReplace(db, entry.key, text, at);
-                store->countServerWrite(entry.key);
-                writtenKeys->emplace_back(entry.dbName, entry.key);
-                ++written;
-            };
-            const auto refuse = [&]() {
-                // Left as it is here, not taken as what both hold: the pull
-                // names it, and the next change of it is read again.
-                *refused << QString::fromStdString(entry.dbName + "/" + entry.key);
-            };
             const auto kind = StoreKeys::kindOf(entry.dbName, entry.key);
             std::optional<std::string> local;
             std::string localAt;
@@ -1333,6 +1322,19 @@ QCoro::Task<int> LocalDb::mergeFromServer(std::vector<PulledEntry> entries, std:
                     local = readData(db, entry.key);
                 }
             }
+            auto write = [&](const std::string& text, const std::string& at) {
+                store->forgetWritten(entry.key);
+                tellWrite(db, store->name(), entry.key, text, &local);
+                insertOrReplace(db, entry.key, text, at);
+                store->countServerWrite(entry.key);
+                writtenKeys->emplace_back(entry.dbName, entry.key);
+                ++written;
+            };
+            const auto refuse = [&]() {
+                // Left as it is here, not taken as what both hold: the pull
+                // names it, and the next change of it is read again.
+                *refused << QString::fromStdString(entry.dbName + "/" + entry.key);
+            };
 
             // What is kept beside a list (its removals, its counts' moves):
             // both sides' taken together, and the list is trimmed or counted
