@@ -1,5 +1,7 @@
 #include "core/pull_reply.h"
 
+#include <cstring>
+
 #include "core/json.h"
 
 #include <algorithm>
@@ -392,16 +394,37 @@ void PullReplyStream::add(std::string_view part)
             // Inside a text: on to its closing quote.
             std::size_t j = i;
             bool closed = false;
-            while (j < size) {
-                if (m_escaped) {
-                    m_escaped = false;
-                } else if (bytes[j] == '\\') {
-                    m_escaped = true;
-                } else if (bytes[j] == '"') {
-                    closed = true;
-                    break;
-                }
+            if (m_escaped && j < size) {
+                m_escaped = false;
                 ++j;
+            }
+            // A list's text inside a text is escaped all over: quotes and
+            // escapes are found by memchr, each search going no further than
+            // the next one of its mark, or the end where none is left.
+            const char* const end = bytes + size;
+            const auto next = [end](const char* from, char mark) {
+                const void* found = std::memchr(from, mark, std::size_t(end - from));
+                return found ? static_cast<const char*>(found) : end;
+            };
+            const char* quote = nullptr;
+            const char* escape = nullptr;
+            while (j < size) {
+                const char* at = bytes + j;
+                if (!quote || (quote < at && quote != end))
+                    quote = next(at, '"');
+                if (!escape || (escape < at && escape != end))
+                    escape = next(at, '\\');
+                if (escape < quote) {
+                    j = std::size_t(escape - bytes) + 2;
+                    if (j > size) {
+                        j = size;
+                        m_escaped = true;
+                    }
+                    continue;
+                }
+                j = std::size_t(quote - bytes);
+                closed = quote != end;
+                break;
             }
             const std::string_view inside(bytes + i, j - i);
             if (m_text == Text::Skipped)

@@ -490,9 +490,15 @@ std::optional<std::string> RecordMerge::settleNumbers(std::string_view list, std
                                                      std::int64_t floor, std::int64_t* highest)
 {
     auto value = readValue(list);
-    if (!value || !value->is_array())
+    if (!value || !settleNumbersIn(*value, field, floor, highest))
         return std::nullopt;
-    Json& records = *value;
+    return dumpJson(*value);
+}
+
+bool RecordMerge::settleNumbersIn(Json& records, std::string_view field, std::int64_t floor, std::int64_t* highest)
+{
+    if (!records.is_array())
+        return false;
     const auto numberOf = [&](const Json& record) -> std::optional<std::int64_t> {
         if (!record.is_object())
             return std::nullopt;
@@ -522,7 +528,7 @@ std::optional<std::string> RecordMerge::settleNumbers(std::string_view list, std
     if (highest)
         *highest = listTop;
     if (renumbered.empty())
-        return std::nullopt;
+        return false;
     std::sort(renumbered.begin(), renumbered.end());
     for (const auto& [key, at] : renumbered) {
         if (top == std::numeric_limits<std::int64_t>::max())
@@ -531,7 +537,7 @@ std::optional<std::string> RecordMerge::settleNumbers(std::string_view list, std
     }
     if (highest)
         *highest = top;
-    return dumpJson(records);
+    return true;
 }
 
 namespace {
@@ -848,9 +854,17 @@ std::optional<std::string> RecordMerge::settleSerials(std::string_view list, std
                                                       std::map<std::string, std::int64_t>* highest)
 {
     auto value = readValue(list);
-    if (!value || !value->is_array())
+    if (!value || !settleSerialsIn(*value, field, kindField, floors, highest))
         return std::nullopt;
-    Json& records = *value;
+    return dumpJson(*value);
+}
+
+bool RecordMerge::settleSerialsIn(Json& records, std::string_view field, std::string_view kindField,
+                                  const std::map<std::string, std::int64_t>& floors,
+                                  std::map<std::string, std::int64_t>* highest)
+{
+    if (!records.is_array())
+        return false;
     const auto groupOf = [&](const Json& record) {
         const auto kind = record.find(kindField);
         if (kind != record.end() && kind->is_string() && floors.count(std::string(kind->str())))
@@ -885,7 +899,7 @@ std::optional<std::string> RecordMerge::settleSerials(std::string_view list, std
     if (highest)
         *highest = top;
     if (renumbered.empty())
-        return std::nullopt;
+        return false;
     std::sort(renumbered.begin(), renumbered.end());
     for (const auto& [group, key, at] : renumbered) {
         const std::string old(records[at][std::string(field)].str());
@@ -898,7 +912,7 @@ std::optional<std::string> RecordMerge::settleSerials(std::string_view list, std
     }
     if (highest)
         *highest = top;
-    return dumpJson(records);
+    return true;
 }
 
 std::optional<std::string> RecordMerge::withHigherCounters(std::string_view map, std::string_view other,
@@ -962,23 +976,43 @@ std::optional<Json> RecordMerge::mergeLists(const Json* base, const Json& local,
     return Json(std::move(*merged));
 }
 
+std::optional<Json> RecordMerge::mergeListTexts(const std::optional<std::string>& base, std::string_view local,
+                                                std::string_view pulled, std::string_view naturalKey,
+                                                const Removals* removals, std::vector<Received>* received, Tie tie)
+{
+    if (!looksLikeList(local) || !looksLikeList(pulled))
+        return std::nullopt;
+    const auto localValue = readValue(local);
+    if (!localValue)
+        return std::nullopt;
+    const auto pulledValue = readValue(pulled);
+    if (!pulledValue)
+        return std::nullopt;
+    // Most often nothing changed here since both sides last agreed: the
+    // base is this side's list, read once.
+    const Json* baseValue = nullptr;
+    std::optional<Json> baseRead;
+    if (base && *base == local) {
+        baseValue = &*localValue;
+    } else if (base && looksLikeList(*base)) {
+        baseRead = readValue(*base);
+        baseValue = baseRead ? &*baseRead : nullptr;
+    }
+    auto merged = mergeRecords(baseValue, *localValue, *pulledValue, naturalKey, removals, received, tie);
+    if (!merged)
+        return std::nullopt;
+    return Json(std::move(*merged));
+}
+
 std::optional<std::string> RecordMerge::merge(const std::optional<std::string>& base, std::string_view local,
                                               std::string_view pulled, std::string_view naturalKey,
                                               const Removals* removals, std::vector<Received>* received, Tie tie)
 {
     if (looksLikeList(local) && looksLikeList(pulled)) {
-        const auto localValue = readValue(local);
-        const auto pulledValue = readValue(pulled);
-        if (!localValue || !pulledValue)
-            return std::nullopt;
-        std::optional<Json> baseValue;
-        if (base && looksLikeList(*base))
-            baseValue = readValue(*base);
-        const auto merged = mergeRecords(baseValue ? &*baseValue : nullptr, *localValue, *pulledValue, naturalKey,
-                                         removals, received, tie);
+        const auto merged = mergeListTexts(base, local, pulled, naturalKey, removals, received, tie);
         if (!merged)
             return std::nullopt;
-        return dumpList(merged->data(), merged->size());
+        return dumpJson(*merged);
     }
     // A serial counted on by both sides goes on from the higher one.
     const auto here = wholeNumber(local);

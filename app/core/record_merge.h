@@ -118,6 +118,14 @@ public:
                                             const Removals* removals = nullptr,
                                             std::vector<Received>* received = nullptr, Tie tie = {});
 
+    // The same for stored texts of lists, giving the joined list as read, for
+    // whatever follows the join to work on before its text is made once. A
+    // base that is this side's text again is read once. Nothing when they
+    // are not lists of records.
+    static std::optional<Json> mergeListTexts(const std::optional<std::string>& base, std::string_view local,
+                                              std::string_view pulled, std::string_view naturalKey = {},
+                                              const Removals* removals = nullptr,
+                                              std::vector<Received>* received = nullptr, Tie tie = {});
     // The same on values already read: nothing when they are not lists of records.
     static std::optional<Json> mergeLists(const Json* base, const Json& local, const Json& pulled,
                                           std::string_view naturalKey = {}, const Removals* removals = nullptr,
@@ -205,6 +213,10 @@ public:
     // none; `highest` gets the highest number the list then holds.
     static std::optional<std::string> settleNumbers(std::string_view list, std::string_view field,
                                                     std::int64_t floor, std::int64_t* highest = nullptr);
+    // The same on a list already read, settled where it stands: whether a
+    // record was renumbered.
+    static bool settleNumbersIn(Json& list, std::string_view field, std::int64_t floor,
+                                std::int64_t* highest = nullptr);
 
     // The same for serials kept as text with their number last
     // ("FA-2026-0012"), in groups of their own: the records whose
@@ -217,6 +229,9 @@ public:
                                                     std::string_view kindField,
                                                     const std::map<std::string, std::int64_t>& floors,
                                                     std::map<std::string, std::int64_t>* highest = nullptr);
+    static bool settleSerialsIn(Json& list, std::string_view field, std::string_view kindField,
+                                const std::map<std::string, std::int64_t>& floors,
+                                std::map<std::string, std::int64_t>* highest = nullptr);
     // A map's text with each of `counters` (a whole number, as a number or
     // a text) at least what `other` holds; nothing when none is raised.
     static std::optional<std::string> withHigherCounters(std::string_view map, std::string_view other,

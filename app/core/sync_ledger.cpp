@@ -446,13 +446,15 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
         // What each write changed, told once it is committed; compared only
         // while somebody follows the store's pulls.
         std::vector<PulledWrite> told;
+        // `held`: the text the key holds, when already read.
         const auto tellWrite = [&told](sqlite3* db, const std::string& dbName, const std::string& key,
-                                       const std::string& text) {
+                                       const std::string& text, const std::optional<std::string>* held = nullptr) {
             if (!PulledWrites::followed(dbName)) {
                 told.push_back(PulledWrites::untold(dbName, key));
                 return;
             }
-            const std::optional<std::string> before = readData(db, key);
+            const std::optional<std::string> read = held ? std::nullopt : readData(db, key);
+            const std::optional<std::string>& before = held ? *held : read;
             told.push_back(PulledWrites::compare(dbName, key,
                                                  before ? std::optional<std::string_view>(*before) : std::nullopt, text));
         };
@@ -474,19 +476,6 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
             Clock::observe(entry.time);
             const std::string pulledAt = entry.time.toIso();
             const std::string now = Clock::now().toIso();
-            auto write = [&](const std::string& text, const std::string& at) {
-                store->forgetWritten(entry.key);
-                tellWrite(db, store->name(), entry.key, text);
-                insertOrReplace(db, entry.key, text, at);
-                store->countServerWrite(entry.key);
-                writtenKeys->emplace_back(entry.dbName, entry.key);
-                ++written;
-            };
-            const auto refuse = [&]() {
-                // Left as it is here, not taken as what both hold: the pull
-                // names it, and the next change of it is read again.
-                *refused << QString::fromStdString(entry.dbName + "/" + entry.key);
-            };
             const auto kind = StoreKeys::kindOf(entry.dbName, entry.key);
             std::optional<std::string> local;
             std::string localAt;
@@ -498,6 +487,19 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                     local = readData(db, entry.key);
                 }
             }
+            auto write = [&](const std::string& text, const std::string& at) {
+                store->forgetWritten(entry.key);
+                tellWrite(db, store->name(), entry.key, text, &local);
+                insertOrReplace(db, entry.key, text, at);
+                store->countServerWrite(entry.key);
+                writtenKeys->emplace_back(entry.dbName, entry.key);
+                ++written;
+            };
+            const auto refuse = [&]() {
+                // Left as it is here, not taken as what both hold: the pull
+                // names it, and the next change of it is read again.
+                *refused << QString::fromStdString(entry.dbName + "/" + entry.key);
+            };
 
             // What is kept beside a list (its removals, its counts' moves):
             // both sides' taken together, and the list is trimmed or counted
@@ -602,6 +604,9 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
             }
 
             std::optional<std::string> joined;
+            // A joined list as read, until its text is made once the passes
+            // below are through with it.
+            std::optional<Json> joinedList;
             std::vector<RecordMerge::Received> received;
             if (records) {
                 // A list of records is always joined, never replaced: a
@@ -620,10 +625,15 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                     dropWaiting(db, entry.key);
                     continue;
                 }
-                joined = RecordMerge::merge(synced, isEmptyData(*local) ? std::string_view("[]") : *local,
-                                            isEmptyData(entry.data) ? std::string_view("[]") : entry.data, natural,
-                                            &removals, &received, StoreKeys::tieOf(entry.dbName, entry.key));
-                if (!joined && kind) {
+                const std::string_view localText = isEmptyData(*local) ? std::string_view("[]") : *local;
+                const std::string_view pulledText = isEmptyData(entry.data) ? std::string_view("[]") : entry.data;
+                const auto tie = StoreKeys::tieOf(entry.dbName, entry.key);
+                if (RecordMerge::looksLikeList(localText) && RecordMerge::looksLikeList(pulledText))
+                    joinedList = RecordMerge::mergeListTexts(synced, localText, pulledText, natural, &removals,
+                                                             &received, tie);
+                else
+                    joined = RecordMerge::merge(synced, localText, pulledText, natural, &removals, &received, tie);
+                if (!joined && !joinedList && kind) {
                     if (!StoreKeys::holds(*kind, entry.data)) {
                         refuse();
                         continue;
@@ -636,7 +646,7 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                     continue;
                 }
             }
-            if (records && joined && !received.empty()) {
+            if (records && joinedList && !received.empty()) {
                 // Two computers that numbered a sale each before taking the
                 // other's: the clash is settled the same way on both, and
                 // numbering goes on after the higher number.
@@ -651,8 +661,7 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                         floor = std::max(floor, NumberSeries::highestClaimed(held.mine, held.others));
                         toSettle.insert({entry.dbName, counterKey});
                     }
-                    if (auto settled = RecordMerge::settleNumbers(*joined, numbered->field, floor, &highest))
-                        joined = std::move(settled);
+                    RecordMerge::settleNumbersIn(*joinedList, numbered->field, floor, &highest);
                     if (highest > counter) {
                         store->forgetWritten(counterKey);
                         insertOrReplace(db, counterKey, numberText(double(highest)), now);
@@ -679,9 +688,7 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                             number && *number >= 1 && *number < 9e15 ? std::int64_t(*number) - 1 : 0;
                     }
                     std::map<std::string, std::int64_t> highest;
-                    if (auto settled = RecordMerge::settleSerials(*joined, serials->field, serials->kindField, floors,
-                                                                  &highest))
-                        joined = std::move(settled);
+                    RecordMerge::settleSerialsIn(*joinedList, serials->field, serials->kindField, floors, &highest);
                     bool raised = false;
                     for (const StoreKeys::SerialCounter& counter : serials->counters) {
                         const std::string kind(counter.kind);
@@ -698,34 +705,36 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                     }
                 }
             }
+            if (records && joinedList) {
+                // The moves a changed record's edits made follow the record
+                // as the join left it.
+                if (const auto moving = StoreKeys::movingListOf(entry.dbName, entry.key); moving && !received.empty()) {
+                    std::set<std::string> changed;
+                    for (const RecordMerge::Received& one : received)
+                        changed.insert(one.key);
+                    for (const Json& record : *joinedList) {
+                        const std::string key = RecordMerge::keyOf(record);
+                        if (!changed.count(key))
+                            continue;
+                        std::map<std::string, std::int64_t> moved;
+                        if (const auto field = record.find(moving->field); field != record.end() && field->is_object()) {
+                            for (const auto& [name, count] : field->items()) {
+                                if (count.is_number_integer())
+                                    moved[std::string(name)] = count.get<std::int64_t>();
+                            }
+                        }
+                        recordMoves.push_back({entry.dbName, std::string(moving->countedList),
+                                               MovesSlot{std::string(moving->slotPrefix) + key,
+                                                         RecordMerge::changeStamp(record).value_or(0),
+                                                         std::string(moving->count), std::move(moved)}});
+                    }
+                }
+                joined = dumpJson(*joinedList);
+                joinedList.reset();
+            }
             if (records && joined) {
                 writeSynced(db, entry.key, entry.data);
                 keepReceived(db, entry.key, received, now);
-                // The moves a changed record's edits made follow the record
-                // as the join left it.
-                if (const auto moving = StoreKeys::movingListOf(entry.dbName, entry.key)) {
-                    if (const auto list = parseJson(*joined); list && list->is_array()) {
-                        std::set<std::string> changed;
-                        for (const RecordMerge::Received& one : received)
-                            changed.insert(one.key);
-                        for (const Json& record : *list) {
-                            const std::string key = RecordMerge::keyOf(record);
-                            if (!changed.count(key))
-                                continue;
-                            std::map<std::string, std::int64_t> moved;
-                            if (const auto field = record.find(moving->field); field != record.end() && field->is_object()) {
-                                for (const auto& [name, count] : field->items()) {
-                                    if (count.is_number_integer())
-                                        moved[std::string(name)] = count.get<std::int64_t>();
-                                }
-                            }
-                            recordMoves.push_back({entry.dbName, std::string(moving->countedList),
-                                                   MovesSlot{std::string(moving->slotPrefix) + key,
-                                                             RecordMerge::changeStamp(record).value_or(0),
-                                                             std::string(moving->count), std::move(moved)}});
-                        }
-                    }
-                }
                 joinedLists.insert({entry.dbName, entry.key});
                 if (*joined == *local) {
                     // Nothing new here; what this side holds beyond the

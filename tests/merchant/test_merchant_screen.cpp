@@ -528,8 +528,36 @@ private Q_SLOTS:
         QList<bool> moduleThere;
         connect(&screen->lists(), &MerchantLists::loaded, screen, [&] { moduleThere << !module.isNull(); });
         Navigator::find(m_window.get())->maybePop();  // it fades out before it goes
-        QTRY_COMPARE(cardText("customers"), QStringLiteral("Customers\n2"));
-        QCOMPARE(moduleThere, QList<bool>{false});
+        // The card follows the pull at once; the lists are read again once.
+        QTRY_COMPARE(moduleThere, QList<bool>{false});
+        QCOMPARE(cardText("customers"), QStringLiteral("Customers\n2"));
+    }
+
+    // A pull that writes the lists once they are read shows on the
+    // dashboard as soon as it is stored, from what it changed, before the
+    // lists are read again; a save here in between leaves the figures to
+    // the lists.
+    void aPullShowsOnTheDashboardBeforeTheListsAreReadAgain_data()
+    {
+        QTest::addColumn<bool>("savedHereFirst");
+        QTest::newRow("pulled") << false;
+        QTest::newRow("saved here, then pulled") << true;
+    }
+    void aPullShowsOnTheDashboardBeforeTheListsAreReadAgain()
+    {
+        QFETCH(bool, savedHereFirst);
+        store("ledgio_customers", R"([{"name":"C1"}])");
+        MerchantScreen* screen = open();
+        QCOMPARE(cardText("customers"), QStringLiteral("Customers\n1"));
+        if (savedHereFirst)
+            store("ledgio_suppliers", R"([{"name":"S1"}])");
+        merge("ledgio", "ledgio_customers", R"([{"name":"C1"},{"name":"C2"}])");
+        // Stored, and not read again yet.
+        QCOMPARE(screen->lists().customers.size(), std::size_t(1));
+        QCOMPARE(cardText("customers"),
+                 savedHereFirst ? QStringLiteral("Customers\n1") : QStringLiteral("Customers\n2"));
+        QTRY_COMPARE(screen->lists().customers.size(), std::size_t(2));
+        QCOMPARE(cardText("customers"), QStringLiteral("Customers\n2"));
     }
 
     void aSaveRunHoldsOffTheReloadUntilItEnds()

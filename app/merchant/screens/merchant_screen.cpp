@@ -180,7 +180,13 @@ QCoro::Task<> MerchantScreen::start()
 
 void MerchantScreen::followPull()
 {
-    if (!m_remembered || !m_shownAhead || !m_lists->loading())
+    if (!m_remembered)
+        return;
+    // Read whole, the lists' own facts are followed until a pull's lists are
+    // read again.
+    if (!m_lists->loading() && !m_shownAhead)
+        m_shownAhead = std::exchange(m_readFacts, std::nullopt);
+    if (!m_shownAhead)
         return;
     // Every change of the store since the note was read must be a pull's
     // write told here: anything else leaves the remembered facts as they
@@ -194,6 +200,10 @@ void MerchantScreen::followPull()
     if (!followed) {
         m_remembered.reset();
         m_following.reset();
+        m_readFacts.reset();
+        // The lists' own facts again, as the lists are read again.
+        if (!m_lists->loading())
+            m_shownAhead.reset();
         return;
     }
     m_shownAhead = std::move(followed);
@@ -204,7 +214,7 @@ void MerchantScreen::followPull()
 
 MerchantDashboardFacts MerchantScreen::shownFacts() const
 {
-    if (m_lists->loading() && m_shownAhead)
+    if (m_shownAhead && (m_lists->loading() || !m_lists->outdatedKeys().isEmpty()))
         return *m_shownAhead;
     return MerchantDashboardFacts::of(*m_lists, MerchantFigures::today());
 }
@@ -254,7 +264,16 @@ void MerchantScreen::onLoaded()
     const std::optional<MerchantDashboardFacts> shown = std::exchange(m_shownAhead, std::nullopt);
     m_remembered.reset();
     m_following.reset();
+    m_readFacts.reset();
     MerchantDashboardFacts facts = MerchantDashboardFacts::of(*m_lists, MerchantFigures::today());
+    // A pull that writes the lists from now on is followed from these facts,
+    // shown as soon as it is stored rather than once the lists are read
+    // again; the lists must be exactly as stored, with nothing read since.
+    if (m_lists->notLoadedKeys().isEmpty() && m_lists->outdatedKeys().isEmpty()) {
+        m_following.emplace(m_lists->store().name());
+        m_remembered = Remembered{PulledWrites::mark(), m_lists->store().changeCount()};
+        m_readFacts = facts;
+    }
     // Most starts read the lists the remembered figures came from: the
     // dashboard already shows them, and is not built again.
     if (shown && showsAlready(*shown, facts)) {
@@ -624,8 +643,7 @@ void MerchantScreen::markShown(const MerchantDashboardFacts& facts)
         BlockMeter::markWhenPainted(m_content, QStringLiteral("dashboard with figures"));
     // Which figures: a start that pulls another computer's sales shows them
     // in a later dashboard.
-    if (!m_lists->loading())
-        BlockMeter::markWhenPainted(m_content, QStringLiteral("dashboard counts %1 sales").arg(facts.activeSales));
+    BlockMeter::markWhenPainted(m_content, QStringLiteral("dashboard counts %1 sales").arg(facts.activeSales));
     m_content->update();
 }
 

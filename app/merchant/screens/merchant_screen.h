@@ -143,6 +143,9 @@ private:
     // session, or else those of the lists read so far with the sales as a
     // glance at their text told.
     std::optional<MerchantDashboardFacts> m_shownAhead;
+    // The facts of the lists as last read whole, while pulls are followed
+    // from them (m_remembered).
+    std::optional<MerchantDashboardFacts> m_readFacts;
     // Where the store stood when the remembered facts shown were read: the
     // last pull's write told then (PulledWrites::mark) and its count of
     // changes. None once the facts shown are not the remembered ones.
