@@ -133,13 +133,29 @@ QString GoogleDesktopAuth::codeChallenge(const QString& verifier)
                                    .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
-QByteArray GoogleDesktopAuth::loopbackHtml(bool success)
+void GoogleDesktopAuth::setPageColours(QString ground, QString letters)
 {
+    m_pageGround = std::move(ground);
+    m_pageLetters = std::move(letters);
+}
+
+QByteArray GoogleDesktopAuth::loopbackHtml(bool success, const QString& ground, const QString& letters)
+{
+    // Only a colour the theme gives goes into the page's style: a name or
+    // a #rrggbb, nothing that could end the rule.
+    const auto colour = [](const QString& property, const QString& value) {
+        for (const QChar c : value) {
+            if (!c.isLetterOrNumber() && c != QLatin1Char('#'))
+                return QString();
+        }
+        return value.isEmpty() ? QString() : property + QLatin1Char(':') + value + QLatin1Char(';');
+    };
     const QString heading = success ? QStringLiteral("تم تسجيل الدخول بنجاح ✅") : QStringLiteral("تعذّر تسجيل الدخول ❌");
     const QString page =
         QStringLiteral("<!DOCTYPE html><html lang=\"ar\" dir=\"rtl\"><head><meta charset=\"utf-8\">"
-                       "<title>Ledgio</title><style>body{font-family:sans-serif;background:#00695C;color:#fff;"
-                       "display:flex;align-items:center;justify-content:center;height:100vh;margin:0}"
+                       "<title>Ledgio</title><style>body{font-family:sans-serif;") +
+        colour(QStringLiteral("background"), ground) + colour(QStringLiteral("color"), letters) +
+        QStringLiteral("display:flex;align-items:center;justify-content:center;height:100vh;margin:0}"
                        "div{text-align:center}h2{margin:0 0 8px}</style></head><body><div><h2>") +
         heading + QStringLiteral("</h2><p>يمكنك إغلاق هذه النافذة والعودة إلى التطبيق.</p></div></body></html>");
     return page.toUtf8();
@@ -282,7 +298,10 @@ QCoro::Task<std::optional<DriveCredentials>> GoogleDesktopAuth::consentViaLoopba
 {
     const QString verifier = randString(64);
     const QString state = randString(24);
-    auto* server = new LoopbackRedirectServer(state, &GoogleDesktopAuth::loopbackHtml);
+    auto* server = new LoopbackRedirectServer(
+        state, [ground = m_pageGround, letters = m_pageLetters](bool success) {
+            return loopbackHtml(success, ground, letters);
+        });
     const quint16 port = server->listen();
     if (port == 0) {
         dispose(server);

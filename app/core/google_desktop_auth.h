@@ -60,7 +60,11 @@ public:
 
     // The page the browser shows after the redirect, in Arabic whatever the
     // interface language.
-    static QByteArray loopbackHtml(bool success);
+    static QByteArray loopbackHtml(bool success, const QString& ground = QString(), const QString& letters = QString());
+    // The colours of the page the browser shows once the redirect arrived
+    // (its ground and its letters, as CSS colours), from the program's
+    // theme; without them the browser's own.
+    void setPageColours(QString ground, QString letters);
     // `length` characters drawn uniformly by the system's secure random source
     // from the 66 unreserved characters of a URL.
     static QString randString(int length);
@@ -82,6 +86,8 @@ private:
 
     std::shared_ptr<GoogleAuthorizedClient> m_client;
     std::chrono::milliseconds m_consentTimeout = kConsentTimeout;
+    QString m_pageGround;
+    QString m_pageLetters;
     bool m_consentRunning = false;
     bool m_noBrowser = false;
     QNetworkAccessManager m_network;

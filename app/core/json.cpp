@@ -58,19 +58,12 @@ bool isSpace(char c)
 
 std::size_t skipSpace(std::string_view text, std::size_t at)
 {
-    while (at < text.size() && isSpace(text[at]))
-        ++at;
-    return at;
+    return jsonSkipBlanks(text, at);
 }
 
-// The offset just past the text that opens at `at` (its quote); npos when
-// it does not close.
 std::size_t pastText(std::string_view text, std::size_t at)
 {
-    std::size_t i = nextQuoteOrBackslash(text, at + 1);
-    while (i < text.size() && text[i] == '\\')
-        i = nextQuoteOrBackslash(text, i + 2);
-    return i < text.size() ? i + 1 : std::string_view::npos;
+    return jsonPastText(text, at);
 }
 
 // Whether the byte may stand in JSON outside a text, other than a bracket,
@@ -90,6 +83,21 @@ bool mayStandOutsideTexts(char c)
 }
 
 }  // namespace
+
+std::size_t jsonSkipBlanks(std::string_view text, std::size_t at)
+{
+    while (at < text.size() && isSpace(text[at]))
+        ++at;
+    return at;
+}
+
+std::size_t jsonPastText(std::string_view text, std::size_t at)
+{
+    std::size_t i = nextQuoteOrBackslash(text, at + 1);
+    while (i < text.size() && text[i] == '\\')
+        i = nextQuoteOrBackslash(text, i + 2);
+    return i < text.size() ? i + 1 : std::string_view::npos;
+}
 
 namespace {
 

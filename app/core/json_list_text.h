@@ -15,6 +15,12 @@ namespace ledgio {
 // What reading and writing long lists share: a list's text is cut at its
 // elements, which are read on several threads.
 
+// The offset of the first byte from `at` on that is not a JSON blank.
+std::size_t jsonSkipBlanks(std::string_view text, std::size_t at);
+// The offset just past the JSON text (string) whose quote is at `at`,
+// escapes skipped; npos when it does not close.
+std::size_t jsonPastText(std::string_view text, std::size_t at);
+
 // The [begin, end) offsets of one element of a list's text, blanks around
 // it included.
 using ListElement = std::pair<std::size_t, std::size_t>;

@@ -1,5 +1,7 @@
 #include "core/moves_text.h"
 
+#include "core/json_list_text.h"
+
 #include "core/json.h"
 
 #include <algorithm>
@@ -10,30 +12,6 @@ namespace ledgio::MovesText {
 
 namespace {
 
-bool blank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-std::size_t skipBlanks(std::string_view text, std::size_t at)
-{
-    while (at < text.size() && blank(text[at]))
-        ++at;
-    return at;
-}
-
-// From the opening quote of a text to just past its closing one; npos when it never closes.
-std::size_t pastString(std::string_view text, std::size_t at)
-{
-    for (++at; at < text.size(); ++at) {
-        if (text[at] == '\\')
-            ++at;
-        else if (text[at] == '"')
-            return at + 1;
-    }
-    return std::string_view::npos;
-}
-
 // Just past the value that starts at `at`: a map or a list to its closing
 // mark, anything else to the mark that ends it. npos when it does not end.
 std::size_t pastValue(std::string_view text, std::size_t at)
@@ -41,9 +19,10 @@ std::size_t pastValue(std::string_view text, std::size_t at)
     if (at >= text.size())
         return std::string_view::npos;
     if (text[at] == '"')
-        return pastString(text, at);
+        return jsonPastText(text, at);
     if (text[at] != '{' && text[at] != '[') {
-        while (at < text.size() && text[at] != ',' && text[at] != '}' && text[at] != ']' && !blank(text[at]))
+        while (at < text.size() && text[at] != ',' && text[at] != '}' && text[at] != ']'
+               && jsonSkipBlanks(text, at) == at)
             ++at;
         return at;
     }
@@ -51,7 +30,7 @@ std::size_t pastValue(std::string_view text, std::size_t at)
     while (at < text.size()) {
         const char c = text[at];
         if (c == '"') {
-            at = pastString(text, at);
+            at = jsonPastText(text, at);
             if (at == std::string_view::npos)
                 return at;
             continue;
@@ -83,12 +62,12 @@ struct Member
 std::optional<std::vector<Member>> membersOf(std::string_view text)
 {
     std::vector<Member> members;
-    std::size_t at = skipBlanks(text, 0);
+    std::size_t at = jsonSkipBlanks(text, 0);
     if (at >= text.size() || text[at] != '{')
         return std::nullopt;
-    at = skipBlanks(text, at + 1);
+    at = jsonSkipBlanks(text, at + 1);
     if (at < text.size() && text[at] == '}') {
-        if (skipBlanks(text, at + 1) != text.size())
+        if (jsonSkipBlanks(text, at + 1) != text.size())
             return std::nullopt;
         return members;
     }
@@ -97,7 +76,7 @@ std::optional<std::vector<Member>> membersOf(std::string_view text)
             return std::nullopt;
         Member member;
         member.begin = at;
-        const std::size_t keyEnd = pastString(text, at);
+        const std::size_t keyEnd = jsonPastText(text, at);
         if (keyEnd == std::string_view::npos)
             return std::nullopt;
         const std::string_view quoted = text.substr(at, keyEnd - at);
@@ -111,24 +90,24 @@ std::optional<std::vector<Member>> membersOf(std::string_view text)
         }
         if (!members.empty() && !(members.back().key < member.key))
             return std::nullopt;
-        at = skipBlanks(text, keyEnd);
+        at = jsonSkipBlanks(text, keyEnd);
         if (at >= text.size() || text[at] != ':')
             return std::nullopt;
-        at = skipBlanks(text, at + 1);
+        at = jsonSkipBlanks(text, at + 1);
         member.end = pastValue(text, at);
         if (member.end == std::string_view::npos || member.end == at)
             return std::nullopt;
         members.push_back(std::move(member));
-        at = skipBlanks(text, members.back().end);
+        at = jsonSkipBlanks(text, members.back().end);
         if (at >= text.size())
             return std::nullopt;
         if (text[at] == '}')
             break;
         if (text[at] != ',')
             return std::nullopt;
-        at = skipBlanks(text, at + 1);
+        at = jsonSkipBlanks(text, at + 1);
     }
-    if (skipBlanks(text, at + 1) != text.size())
+    if (jsonSkipBlanks(text, at + 1) != text.size())
         return std::nullopt;
     return members;
 }

@@ -3,6 +3,7 @@
 #include "shell/module_alerts.h"
 #include "shell/module_counts.h"
 
+#include "core/google_desktop_auth.h"
 #include "core/number_text.h"
 #include "core/detached.h"
 
@@ -167,6 +168,9 @@ QCoro::Task<LedgioApp*> startApplication(QWidget* view)
     // A benchmark asks for the interface thread's stalls and moments.
     BlockMeter::startFromEnvironment();
     LedgioTheme::loadFonts();
+    // The page the browser shows after a Google sign-in, in the program's colours.
+    GoogleDesktopAuth::instance().setPageColours(LedgioTheme::paper(PaperColour::Brand),
+                                                 LedgioTheme::paper(PaperColour::OnColour));
     KeyboardHabits::install();
     registerModuleCounts();
     // The stores open through the system's SQLite library.

@@ -133,7 +133,11 @@ private Q_SLOTS:
 
     void aConsentSignsInAndKeepsTheCredentials()
     {
+        // The page's colours come from the program; one that could end the
+        // page's style rule is left out.
+        auth().setPageColours(QStringLiteral("#00695c"), QStringLiteral("#fff}h2{color:red"));
         const auto login = signIn();
+        auth().setPageColours(QString(), QString());
         QVERIFY(login);
         QCOMPARE(login->email, QStringLiteral("tester@ledgio.example"));
         QVERIFY(login->idToken && login->idToken->count(QLatin1Char('.')) == 2);
@@ -209,6 +213,8 @@ private Q_SLOTS:
         const QByteArray page = m_browser->pages.first().body;
         QVERIFY(QString::fromUtf8(page).contains(QStringLiteral("تم تسجيل الدخول بنجاح ✅")));
         QVERIFY(page.contains("<html lang=\"ar\" dir=\"rtl\">"));
+        QVERIFY(page.contains("body{font-family:sans-serif;background:#00695c;display:flex;"));
+        QVERIFY(!page.contains("color:red"));
         QVERIFY(portRefuses(QUrl(redirect).port()));
     }
 
