@@ -51,6 +51,23 @@ QStringList paths(const Json& requests)
 }
 }  // namespace
 
+// Keeps each text the start screen's notice of a store being moved shows.
+class NoticeTexts : public QObject
+{
+public:
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* label = qobject_cast<QLabel*>(watched);
+        if (label && label->objectName() == QLatin1String("storeMoveNotice") && !label->text().isEmpty()
+            && (texts.isEmpty() || texts.last() != label->text()))
+            texts << label->text();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 class StartupTest : public QObject
 {
     Q_OBJECT
@@ -146,17 +163,15 @@ private Q_SLOTS:
             sqlite3_close(db);
         }
         await(m_platform->preferences->setString("language", QStringLiteral("en")));
-        QStringList shown;
-        QObject watcher;
-        connect(&StoreMoveProgress::instance(), &StoreMoveProgress::moving, &watcher, [this, &shown, &watcher]() {
-            // Looked at once the notice has taken the news in.
-            QTimer::singleShot(0, &watcher, [this, &shown]() {
-                if (auto* notice = m_window->window()->findChild<QLabel*>(QStringLiteral("storeMoveNotice")))
-                    shown << notice->text();
-            });
-        });
+        // Every text the notice shows, read as the notice gets its events:
+        // on a busy machine the move may end, and the notice go, before a
+        // look taken later.
+        NoticeTexts shown;
+        qApp->installEventFilter(&shown);
         QVERIFY(start());
-        QVERIFY2(shown.contains(QStringLiteral("Preparing your data for faster saves: 0 of 1\u2026")), qPrintable(shown.join('|')));
+        qApp->removeEventFilter(&shown);
+        QVERIFY2(shown.texts.contains(QStringLiteral("Preparing your data for faster saves: 0 of 1\u2026")),
+                 qPrintable(shown.texts.join('|')));
         QVERIFY(!m_window->window()->findChild<QLabel*>(QStringLiteral("storeMoveNotice")));
         QCOMPARE(await(LocalDb::instance().getString("ledgio_sales")), std::optional<std::string>(sales));
         QCOMPARE(await(LocalDb::instance().getUpdatedAt("ledgio_sales")),

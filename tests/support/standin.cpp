@@ -118,7 +118,9 @@ Standin::Reply Standin::send(const QByteArray& method, const QString& target,
     QTimer giveUp;
     giveUp.setSingleShot(true);
     QObject::connect(&giveUp, &QTimer::timeout, reply, &QNetworkReply::abort);
-    giveUp.start(kReplyMs);
+    // A long body (a bench's seed of a whole shop) is given time to be read
+    // and kept on a busy machine: a second more for each megabyte.
+    giveUp.start(kReplyMs + int(body.size() / 1'000'000) * 1000);
     if (!reply->isFinished())
         loop.exec();
 
