@@ -486,15 +486,6 @@ bool RecordMerge::removedBy(const Removals& removals, const std::string& key)
     return it != removals.end() && it->second.gone;
 }
 
-std::optional<std::string> RecordMerge::settleNumbers(std::string_view list, std::string_view field,
-                                                     std::int64_t floor, std::int64_t* highest)
-{
-    auto value = readValue(list);
-    if (!value || !settleNumbersIn(*value, field, floor, highest))
-        return std::nullopt;
-    return dumpJson(*value);
-}
-
 bool RecordMerge::settleNumbersIn(Json& records, std::string_view field, std::int64_t floor, std::int64_t* highest)
 {
     if (!records.is_array())
@@ -847,17 +838,6 @@ std::optional<std::int64_t> counterIn(const Json& map, std::string_view name)
 }
 
 }  // namespace
-
-std::optional<std::string> RecordMerge::settleSerials(std::string_view list, std::string_view field,
-                                                      std::string_view kindField,
-                                                      const std::map<std::string, std::int64_t>& floors,
-                                                      std::map<std::string, std::int64_t>* highest)
-{
-    auto value = readValue(list);
-    if (!value || !settleSerialsIn(*value, field, kindField, floors, highest))
-        return std::nullopt;
-    return dumpJson(*value);
-}
 
 bool RecordMerge::settleSerialsIn(Json& records, std::string_view field, std::string_view kindField,
                                   const std::map<std::string, std::int64_t>& floors,

@@ -209,12 +209,8 @@ public:
     // one with the smaller key keeps it, every other one takes the next
     // number after the highest the list holds and `floor`, in the order of
     // their keys, so that every computer settles the clash the same way.
-    // The list's text with the clashes settled, or nothing when it has
-    // none; `highest` gets the highest number the list then holds.
-    static std::optional<std::string> settleNumbers(std::string_view list, std::string_view field,
-                                                    std::int64_t floor, std::int64_t* highest = nullptr);
-    // The same on a list already read, settled where it stands: whether a
-    // record was renumbered.
+    // Settled where the list stands: whether a record was renumbered;
+    // `highest` gets the highest number the list then holds.
     static bool settleNumbersIn(Json& list, std::string_view field, std::int64_t floor,
                                 std::int64_t* highest = nullptr);
 
@@ -224,11 +220,7 @@ public:
     // the group "". A record renumbered keeps its serial's text and takes
     // the next number after the highest of its group and its `floors`
     // entry, written with at least as many digits. `highest` gets each
-    // group's highest number.
-    static std::optional<std::string> settleSerials(std::string_view list, std::string_view field,
-                                                    std::string_view kindField,
-                                                    const std::map<std::string, std::int64_t>& floors,
-                                                    std::map<std::string, std::int64_t>* highest = nullptr);
+    // group's highest number. Whether a record was renumbered.
     static bool settleSerialsIn(Json& list, std::string_view field, std::string_view kindField,
                                 const std::map<std::string, std::int64_t>& floors,
                                 std::map<std::string, std::int64_t>* highest = nullptr);

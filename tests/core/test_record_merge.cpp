@@ -226,13 +226,14 @@ private Q_SLOTS:
         const std::string joined = R"([{"id":"b","invoiceSerial":5},{"id":"a","invoiceSerial":5},)"
                                    R"({"id":"c","invoiceSerial":3},{"id":"d","invoiceSerial":3},{"id":"e"}])";
         std::int64_t highest = 0;
-        const auto settled = RecordMerge::settleNumbers(joined, "invoiceSerial", 6, &highest);
+        auto settled = parseJson(joined);
         QVERIFY(settled);
-        QCOMPARE(QString::fromStdString(*settled),
+        QVERIFY(RecordMerge::settleNumbersIn(*settled, "invoiceSerial", 6, &highest));
+        QCOMPARE(QString::fromStdString(dumpJson(*settled)),
                  QStringLiteral(R"([{"id":"b","invoiceSerial":7},{"id":"a","invoiceSerial":5},)"
                                 R"({"id":"c","invoiceSerial":3},{"id":"d","invoiceSerial":8},{"id":"e"}])"));
         QCOMPARE(highest, std::int64_t(8));
-        QVERIFY(!RecordMerge::settleNumbers(*settled, "invoiceSerial", 0, &highest));
+        QVERIFY(!RecordMerge::settleNumbersIn(*settled, "invoiceSerial", 0, &highest));
         QCOMPARE(highest, std::int64_t(8));
     }
 
@@ -460,9 +461,10 @@ private Q_SLOTS:
                                    R"({"id":"q1","docType":"quote","serial":"DEV-2026-0001"},)"
                                    R"({"id":"c","docType":"receipt","serial":"FA-2025-0002"}])";
         std::map<std::string, std::int64_t> highest;
-        const auto settled = RecordMerge::settleSerials(joined, "serial", "docType", {{"quote", 0}, {"", 4}}, &highest);
+        auto settled = parseJson(joined);
         QVERIFY(settled);
-        QCOMPARE(QString::fromStdString(*settled),
+        QVERIFY(RecordMerge::settleSerialsIn(*settled, "serial", "docType", {{"quote", 0}, {"", 4}}, &highest));
+        QCOMPARE(QString::fromStdString(dumpJson(*settled)),
                  QStringLiteral(R"([{"id":"b","docType":"invoice","serial":"FA-2026-0005"},)"
                                 R"({"id":"a","docType":"invoice","serial":"FA-2026-0003"},)"
                                 R"({"id":"q2","docType":"quote","serial":"DEV-2026-0002"},)"
@@ -470,7 +472,7 @@ private Q_SLOTS:
                                 R"({"id":"c","docType":"receipt","serial":"FA-2025-0002"}])"));
         QCOMPARE(highest["quote"], std::int64_t(2));
         QCOMPARE(highest[""], std::int64_t(5));
-        QVERIFY(!RecordMerge::settleSerials(*settled, "serial", "docType", {{"quote", 0}, {"", 0}}));
+        QVERIFY(!RecordMerge::settleSerialsIn(*settled, "serial", "docType", {{"quote", 0}, {"", 0}}));
 
         const std::string_view counters[] = {"nextSerial", "nextQuoteSerial"};
         QCOMPARE(QString::fromStdString(*RecordMerge::withHigherCounters(R"({"name":"New","nextSerial":"3","nextQuoteSerial":"9"})",
