@@ -624,6 +624,146 @@ std::optional<Json> parseJson(std::string_view text)
     return std::optional<Json>(std::move(value));
 }
 
+namespace {
+
+// The length of the UTF-8 sequence at `at` as the plain reader accepts it
+// (no overlong forms, no surrogates, nothing past U+10FFFF); 0 when it is not
+// one.
+std::size_t utf8Sequence(const unsigned char* at, const unsigned char* end)
+{
+    const auto within = [&](std::size_t i, unsigned char low, unsigned char high) {
+        return at + i < end && at[i] >= low && at[i] <= high;
+    };
+    const unsigned char lead = at[0];
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return within(1, 0x80, 0xBF) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
+        const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
+        return within(1, low, high) && within(2, 0x80, 0xBF) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
+        return within(1, low, high) && within(2, 0x80, 0xBF) && within(3, 0x80, 0xBF) ? 4 : 0;
+    }
+    return 0;
+}
+
+// The first byte from `at` on that is not plain printable ASCII other than a
+// quote or a backslash, or `end`.
+const unsigned char* pastPlainBytes(const unsigned char* at, const unsigned char* end)
+{
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i space = _mm_set1_epi8(0x20);
+    while (at + 16 <= end) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        // Signed: below a blank are the control bytes and every byte from 0x80.
+        const __m128i special = _mm_or_si128(_mm_cmplt_epi8(bytes, space),
+                                             _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
+        if (const int found = _mm_movemask_epi8(special); found != 0)
+            return at + __builtin_ctz(static_cast<unsigned>(found));
+        at += 16;
+    }
+#endif
+    while (at < end && *at >= 0x20 && *at < 0x80 && *at != '"' && *at != '\\')
+        ++at;
+    return at;
+}
+
+// Appends what the inside of a text from `begin` to `end` reads as, when it
+// holds only plain bytes, UTF-8 and the two-byte escapes; false otherwise.
+bool readPlainPart(const unsigned char* at, const unsigned char* end, std::string& into)
+{
+    into.reserve(into.size() + static_cast<std::size_t>(end - at));
+    while (at < end) {
+        const unsigned char* plain = pastPlainBytes(at, end);
+        into.append(reinterpret_cast<const char*>(at), static_cast<std::size_t>(plain - at));
+        at = plain;
+        if (at == end)
+            break;
+        if (*at == '\\') {
+            if (at + 1 == end)
+                return false;
+            char read = 0;
+            switch (at[1]) {
+            case '"': read = '"'; break;
+            case '\\': read = '\\'; break;
+            case '/': read = '/'; break;
+            case 'b': read = '\b'; break;
+            case 'f': read = '\f'; break;
+            case 'n': read = '\n'; break;
+            case 'r': read = '\r'; break;
+            case 't': read = '\t'; break;
+            default: return false;  // \u and what the reader refuses
+            }
+            into.push_back(read);
+            at += 2;
+            continue;
+        }
+        const std::size_t length = *at >= 0x80 ? utf8Sequence(at, end) : 0;
+        if (length == 0)
+            return false;  // a control byte, a quote inside, or not UTF-8
+        into.append(reinterpret_cast<const char*>(at), length);
+        at += length;
+    }
+    return true;
+}
+
+// A long text is read in parts of about this many bytes.
+constexpr std::size_t kTextPartBytes = std::size_t(4) << 20;
+
+}  // namespace
+
+std::optional<std::string> readPlainJsonText(std::string_view quoted)
+{
+    if (quoted.size() < 2 || quoted.front() != '"' || quoted.back() != '"')
+        return std::nullopt;
+    const std::string_view inside = quoted.substr(1, quoted.size() - 2);
+    const auto* begin = reinterpret_cast<const unsigned char*>(inside.data());
+    const auto* end = begin + inside.size();
+    std::string read;
+    if (inside.size() < 2 * kTextPartBytes) {
+        if (!readPlainPart(begin, end, read))
+            return std::nullopt;
+        return read;
+    }
+    // Each part starts where a character starts: never inside a UTF-8
+    // sequence nor right after a backslash. Without \u escapes, which the
+    // part before would refuse, a byte not after a backslash ends whatever
+    // came before it.
+    std::vector<std::size_t> starts{0};
+    for (std::size_t at = kTextPartBytes; at < inside.size(); at += kTextPartBytes) {
+        at = std::max(at, starts.back() + 1);
+        while (at < inside.size() && (inside[at - 1] == '\\' || (begin[at] & 0xC0) == 0x80))
+            ++at;
+        if (at < inside.size())
+            starts.push_back(at);
+    }
+    starts.push_back(inside.size());
+    const std::size_t parts = starts.size() - 1;
+    std::vector<std::string> partsRead(parts);
+    std::atomic<bool> plain{true};
+    inParts(parts, [&](std::size_t part) {
+        if (plain.load(std::memory_order_relaxed)
+            && !readPlainPart(begin + starts[part], begin + starts[part + 1], partsRead[part]))
+            plain.store(false, std::memory_order_relaxed);
+    });
+    if (!plain.load())
+        return std::nullopt;
+    std::size_t size = 0;
+    for (const std::string& part : partsRead)
+        size += part.size();
+    read.reserve(size);
+    for (std::string& part : partsRead) {
+        read += part;
+        std::string().swap(part);
+    }
+    return read;
+}
+
 std::string dumpJson(const Json& value)
 {
     if (value.is_array() && value.size() >= kParallelRecords)

@@ -25,6 +25,13 @@ constexpr int kMaxJsonDepth = 64;
 // kMaxJsonDepth. Never throws.
 std::optional<Json> parseJson(std::string_view text);
 
+// The text a JSON text (a string, quotes and all, nothing around it) reads
+// as, exactly as parseJson reads it, worked out on several threads when it
+// is long: megabytes of a list sent as one text are read this way. Nothing
+// when it holds a \u escape, or anything the plain reader refuses or may
+// read otherwise: the caller then asks parseJson, which decides.
+std::optional<std::string> readPlainJsonText(std::string_view quoted);
+
 // Compact JSON text; invalid UTF-8 inside texts is replaced, never thrown on.
 std::string dumpJson(const Json& value);
 

@@ -246,13 +246,19 @@ bool readEntry(FrameReader& reader, const SentLast& sentLast, std::optional<Pull
             made.leftOut = mark;
     }
     if (data && !made.leftOut) {
-        const auto read = readValue(*data);
-        if (!read)
-            return false;
-        if (read->is_string())
-            made.data = read->get<std::string>();
-        else
-            texts = false;
+        // A list sent as one text is megabytes long: read on several
+        // threads, the plain reader deciding whatever that cannot.
+        if (auto plain = readPlainJsonText(*data)) {
+            made.data = std::move(*plain);
+        } else {
+            const auto read = readValue(*data);
+            if (!read)
+                return false;
+            if (read->is_string())
+                made.data = read->get<std::string>();
+            else
+                texts = false;
+        }
     }
     if (!texts || !dbName || !key || !data || !updatedAt)
         return true;

@@ -157,6 +157,91 @@ private Q_SLOTS:
         QVERIFY(read->second.asStored());
     }
 
+    // A text read on the quick road reads as the plain reader reads it, and
+    // whatever that road cannot be sure of is left to the plain reader.
+    void aTextReadsAsThePlainReaderReadsIt_data()
+    {
+        QTest::addColumn<QByteArray>("inside");
+        QTest::addColumn<bool>("quick");  // whether the quick road takes it
+        QTest::newRow("empty") << QByteArray() << true;
+        QTest::newRow("letters and DEL") << QByteArray("abc\x7f") << true;
+        QTest::newRow("every two-byte escape") << QByteArray(R"(a\"b\\c\/d\b\f\n\r\t)") << true;
+        QTest::newRow("backslash runs") << QByteArray(R"(\\\\n\\\"\\)") << true;
+        QTest::newRow("Arabic, accents, emoji") << QByteArray("مرحبا é 😀 ٣٫٥") << true;
+        QTest::newRow("unicode escape") << QByteArray(R"(caf\u00e9)") << false;
+        QTest::newRow("lone surrogate escape") << QByteArray(R"(\ud800)") << false;
+        QTest::newRow("control byte") << QByteArray("a\x01" "b") << false;
+        QTest::newRow("NUL") << QByteArray("a\0b", 3) << false;
+        QTest::newRow("quote inside") << QByteArray("a\"b") << false;
+        QTest::newRow("unknown escape") << QByteArray(R"(\x)") << false;
+        QTest::newRow("escaped closing quote") << QByteArray("ab\\") << false;
+        QTest::newRow("overlong slash") << QByteArray("\xC0\xAF") << false;
+        QTest::newRow("overlong three bytes") << QByteArray("\xE0\x80\x80") << false;
+        QTest::newRow("surrogate in UTF-8") << QByteArray("\xED\xA0\x80") << false;
+        QTest::newRow("past U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << false;
+        QTest::newRow("F5 lead") << QByteArray("\xF5\x80\x80\x80") << false;
+        QTest::newRow("cut sequence") << QByteArray("\xE2\x82") << false;
+        QTest::newRow("lone continuation") << QByteArray("a\x80") << false;
+    }
+    void aTextReadsAsThePlainReaderReadsIt()
+    {
+        QFETCH(QByteArray, inside);
+        QFETCH(bool, quick);
+        const std::string quoted = "\"" + inside.toStdString() + "\"";
+        const Reference reference = Reference::parse(quoted, nullptr, false);
+        const auto read = readPlainJsonText(quoted);
+        QCOMPARE(read.has_value(), quick);
+        if (read) {
+            QVERIFY(!reference.is_discarded());
+            QCOMPARE(*read, reference.get<std::string>());
+        }
+        QVERIFY(!readPlainJsonText(quoted + " "));
+        QVERIFY(!readPlainJsonText(inside.toStdString()));
+    }
+
+    // A long text is read in parts on several threads: whatever falls where
+    // one part ends and the next begins (an escape, a run of backslashes, a
+    // character of several bytes, a byte the reader refuses), it reads as
+    // the plain reader reads it whole.
+    void aLongTextReadsAsOneWhateverFallsBetweenItsParts_data()
+    {
+        QTest::addColumn<QByteArray>("at");     // put in the text where a part would end
+        QTest::addColumn<bool>("quick");
+        QTest::newRow("escape") << QByteArray(R"(\n)") << true;
+        QTest::newRow("backslashes") << QByteArray(R"(x\\\\\\\")") << true;
+        QTest::newRow("two-byte character") << QByteArray("م") << true;
+        QTest::newRow("four-byte character") << QByteArray("😀") << true;
+        QTest::newRow("unicode escape") << QByteArray(R"(\u00e9)") << false;
+        QTest::newRow("control byte") << QByteArray("\x1f") << false;
+        QTest::newRow("lone continuation") << QByteArray("\xBF") << false;
+    }
+    void aLongTextReadsAsOneWhateverFallsBetweenItsParts()
+    {
+        QFETCH(QByteArray, at);
+        QFETCH(bool, quick);
+        // Pieces of every kind at random, then the piece under test across
+        // each of the first few places a part may end.
+        std::mt19937 random(7);
+        const char* pieces[] = {"plain text ", R"(\")", R"(\\)", R"(\n\t)", "بيع ", "é", "😀", R"(\/)"};
+        std::string inside;
+        for (std::size_t boundary = std::size_t(4) << 20; boundary <= (std::size_t(16) << 20);
+             boundary += std::size_t(4) << 20) {
+            while (inside.size() + 64 < boundary)
+                inside += pieces[random() % std::size(pieces)];
+            inside.append(boundary - inside.size() - at.size() / 2, 'x');
+            inside += at.toStdString();
+        }
+        inside += "end";
+        const std::string quoted = "\"" + inside + "\"";
+        const Reference reference = Reference::parse(quoted, nullptr, false);
+        const auto read = readPlainJsonText(quoted);
+        QCOMPARE(read.has_value(), quick);
+        if (read) {
+            QVERIFY(!reference.is_discarded());
+            QVERIFY(*read == reference.get<std::string>());
+        }
+    }
+
     // A byte the plain reader refuses outside texts makes a long list
     // unreadable on every path: read alone, an element would stop at a NUL
     // as at its end and the records after it would be lost.
