@@ -15,7 +15,9 @@
 #include <QCoroTask>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -23,7 +25,7 @@ using namespace ledgio;
 
 namespace {
 
-constexpr int kSales = 50'000;
+int kSales = 50'000;  // or the count given first
 constexpr int kChangesEachSide = 10;
 
 Json sale(int i)
@@ -45,6 +47,8 @@ Json sale(int i)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1)
+        kSales = std::max(1000, std::atoi(argv[1]));
     const bench::BenchStore store;
 
     Json base = Json::array();

@@ -11,8 +11,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <exception>
+#include <functional>
 #include <limits>
 #include <map>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -53,25 +57,80 @@ struct Keyed
 
 constexpr char kTurnMark = '\x1f';
 
+// Runs `first` here and `second` on a thread of its own meanwhile (here
+// after it, when no thread is to be had), and waits for both; the first
+// exception either throws is thrown again.
+void bothAtOnce(const std::function<void()>& first, const std::function<void()>& second)
+{
+    std::exception_ptr secondFailed;
+    std::thread other;
+    try {
+        other = std::thread([&] {
+            try {
+                second();
+            } catch (...) {
+                secondFailed = std::current_exception();
+            }
+        });
+    } catch (const std::system_error&) {
+        second();
+        first();
+        return;
+    }
+    std::exception_ptr firstFailed;
+    try {
+        first();
+    } catch (...) {
+        firstFailed = std::current_exception();
+    }
+    other.join();
+    if (firstFailed)
+        std::rethrow_exception(firstFailed);
+    if (secondFailed)
+        std::rethrow_exception(secondFailed);
+}
+
+// Below this many records the keys are worked out on this thread alone.
+constexpr std::size_t kKeysInParts = 4096;
+
 std::optional<Keyed> keyedOf(const Json& list, std::string_view naturalKey)
 {
     if (!list.is_array())
         return std::nullopt;
-    Keyed keyed;
-    keyed.keys.reserve(list.size());
-    std::unordered_map<std::string, std::size_t> turns;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const Json& record = list[i];
-        if (!record.is_object())
+    const std::size_t size = list.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        if (!list[i].is_object())
             return std::nullopt;
-        std::string key = RecordMerge::keyOf(record, naturalKey);
+    }
+    Keyed keyed;
+    keyed.keys.resize(size);
+    if (size < kKeysInParts) {
+        for (std::size_t i = 0; i < size; ++i)
+            keyed.keys[i] = RecordMerge::keyOf(list[i], naturalKey);
+    } else {
+        const std::size_t parts = (size + kKeysInParts - 1) / kKeysInParts;
+        inParts(parts, [&](std::size_t part) {
+            const std::size_t end = std::min(size, (part + 1) * kKeysInParts);
+            for (std::size_t i = part * kKeysInParts; i < end; ++i)
+                keyed.keys[i] = RecordMerge::keyOf(list[i], naturalKey);
+        });
+    }
+    // Most often every key is held once: each is its own.
+    keyed.index.reserve(size);
+    bool once = true;
+    for (std::size_t i = 0; i < size && once; ++i)
+        once = keyed.index.emplace(keyed.keys[i], i).second;
+    if (once)
+        return keyed;
+    // A key held twice: its turns are told apart.
+    keyed.index.clear();
+    std::unordered_map<std::string, std::size_t> turns;
+    for (std::string& key : keyed.keys) {
         const std::size_t turn = turns[key]++;
         if (turn > 0)
             key += kTurnMark + std::to_string(turn);
-        keyed.keys.push_back(std::move(key));
     }
-    keyed.index.reserve(list.size());
-    for (std::size_t i = 0; i < keyed.keys.size(); ++i)
+    for (std::size_t i = 0; i < size; ++i)
         keyed.index.emplace(keyed.keys[i], i);
     return keyed;
 }
@@ -316,15 +375,19 @@ std::optional<std::vector<Json>> mergeRecords(const Json* base, const Json& loca
                                               std::string_view naturalKey, const RecordMerge::Removals* removals,
                                               std::vector<RecordMerge::Received>* received, RecordMerge::Tie tie)
 {
-    const auto localKeys = keyedOf(local, naturalKey);
-    if (!localKeys)
+    std::optional<Keyed> localKeys, pulledKeys;
+    bothAtOnce([&] { localKeys = keyedOf(local, naturalKey); }, [&] { pulledKeys = keyedOf(pulled, naturalKey); });
+    if (!localKeys || !pulledKeys)
         return std::nullopt;
-    const auto pulledKeys = keyedOf(pulled, naturalKey);
-    if (!pulledKeys)
-        return std::nullopt;
-    std::optional<Keyed> baseKeys;
-    if (base)
-        baseKeys = keyedOf(*base, naturalKey);
+    // Most often the base is this side's list itself, keyed already.
+    std::optional<Keyed> baseRead;
+    const Keyed* baseKeys = nullptr;
+    if (base == &local) {
+        baseKeys = &*localKeys;
+    } else if (base) {
+        baseRead = keyedOf(*base, naturalKey);
+        baseKeys = baseRead ? &*baseRead : nullptr;
+    }
     auto baseRecord = [&](std::string_view key) -> const Json* {
         if (!baseKeys)
             return nullptr;
@@ -962,11 +1025,10 @@ std::optional<Json> RecordMerge::mergeListTexts(const std::optional<std::string>
 {
     if (!looksLikeList(local) || !looksLikeList(pulled))
         return std::nullopt;
-    const auto localValue = readValue(local);
-    if (!localValue)
-        return std::nullopt;
-    const auto pulledValue = readValue(pulled);
-    if (!pulledValue)
+    // Both long lists are read at once, each on several threads.
+    std::optional<Json> localValue, pulledValue;
+    bothAtOnce([&] { localValue = readValue(local); }, [&] { pulledValue = readValue(pulled); });
+    if (!localValue || !pulledValue)
         return std::nullopt;
     // Most often nothing changed here since both sides last agreed: the
     // base is this side's list, read once.

@@ -494,14 +494,24 @@ private Q_SLOTS:
         pulled[20]["total"] = 3.0;
         local.insert(local.begin(), Json{{"id", "a"}});
         pulled.insert(pulled.begin(), Json{{"id", "b"}});
+        // An id held twice, its second turn changed there; a record without
+        // an id the same on both sides.
+        for (Json* list : {&base, &local, &pulled})
+            list->push_back(Json{{"id", "s77"}, {"n", 1}});
+        pulled.back()["n"] = 2;
+        for (Json* list : {&local, &pulled})
+            list->push_back(Json{{"note", "no id"}});
         const auto merged = RecordMerge::merge(base.dump(), local.dump(), pulled.dump());
         QVERIFY(merged.has_value());
         const Json value = Json::parse(*merged);
-        QCOMPARE(value.size(), std::size_t(5002));
+        QCOMPARE(value.size(), std::size_t(5004));
         QCOMPARE(value[0]["id"], Json("b"));
         QCOMPARE(value[1]["id"], Json("a"));
         QCOMPARE(value[12]["total"], Json(2.0));
         QCOMPARE(value[22]["total"], Json(3.0));
+        QCOMPARE(value[79], (Json{{"id", "s77"}, {"total", 1.0}, {"items", Json::array({Json{{"qty", 1}}})}}));
+        QCOMPARE(value[5002], (Json{{"id", "s77"}, {"n", 2}}));
+        QCOMPARE(value[5003], (Json{{"note", "no id"}}));
         QCOMPARE(*merged, value.dump());
     }
 };
