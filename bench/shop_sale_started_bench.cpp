@@ -20,8 +20,8 @@
 // against the stored text, beside their aims; then the start after another
 // computer added sales while this one was closed, until the dashboard
 // counts them. Last, the save's time at the largest count against the
-// smallest. BENCH_RUNS sets the starts per count (3, one above 100,000
-// sales).
+// smallest. BENCH_RUNS sets the starts per count (3); the first start, after
+// the store was filled, is told apart from the remembered ones.
 
 #include "bench_meter.h"
 #include "bench_shop.h"
@@ -312,7 +312,12 @@ bool benchCount(int count, int runs, CountFigures& figures)
                 kShopProducts, count, storedMb, saveds.size(), runs, pushes, loadAverage().constData());
     std::printf("%-50s %9s    %9s    %8s\n", "figure", "value", "aim", "ratio");
     if (!saveds.empty()) {
-        printAim("start: dashboard with figures, median", medianOf(starts), "ms", kStartAimMs);
+        // The first start after the store was filled has nothing remembered
+        // and reads every list; the later ones are a user's every day.
+        if (starts.size() > 1)
+            printAim("start: dashboard with figures, remembered, median",
+                     medianOf(std::vector<double>(starts.begin() + 1, starts.end())), "ms", kStartAimMs);
+        printAim("start: the first, nothing remembered", starts.front(), "ms", kStartAimMs);
         printAim("save: payment dialog gone after Save, median", medianOf(dialogs), "ms", kDialogAimMs);
         printAim("save: payment dialog gone after Save, slowest", largestOf(dialogs), "ms", kDialogAimMs);
         printAim("save: \"Invoice saved\" shown after Save, median", medianOf(saveds), "ms", kSavedAimMs);
@@ -356,7 +361,7 @@ int main(int argc, char** argv)
     std::vector<CountFigures> figures;
     for (const int count : counts) {
         const int runs = qEnvironmentVariableIsSet("BENCH_RUNS") ? std::max(1, qEnvironmentVariableIntValue("BENCH_RUNS"))
-                                                                 : (count > 100000 ? 1 : 3);
+                                                                 : 3;
         CountFigures one;
         ok = benchCount(count, runs, one) && ok;
         if (one.savedMs > 0)

@@ -34,7 +34,13 @@ void startWithLargePages(char** argv)
     const std::string asked = tunables && *tunables ? std::string(tunables) + ":" + kLargePages : std::string(kLargePages);
     if (::setenv(kTunables, asked.c_str(), 1) != 0)
         return;
-    ::execv("/proc/self/exe", argv);
+    // By its own path, so that it keeps its name among the processes.
+    char path[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length > 0) {
+        path[length] = '\0';
+        ::execv(path, argv);
+    }
     // Not started again: on as it is, with small pages.
     if (tunables)
         ::setenv(kTunables, tunables, 1);

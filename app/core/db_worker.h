@@ -37,18 +37,28 @@ template <typename R>
 using WorkerResult = std::variant<std::conditional_t<std::is_void_v<R>, std::monostate, R>, std::exception_ptr>;
 }
 
+// Where a job goes among the jobs waiting for the worker.
+enum class DbTurn
+{
+    Queued,  // after the jobs waiting
+    First,   // before the jobs waiting (after the one running): for a short
+             // job someone waits on, which touches nothing the waiting jobs write
+    Last,    // after every job waiting, and after those queued meanwhile too:
+             // for a long read nobody looks at, such as a whole store read
+             // for a backup or a send, which must not hold up the screens
+};
+
 // Runs `job` on the stores' worker thread and resumes the caller on its own
 // thread with the result; an exception thrown by the job reaches the caller.
-// A job `first` runs before the jobs waiting (after the one running): for a
-// short job someone waits on, which touches nothing the waiting jobs write.
 template <typename F>
-auto onDbThread(F job, bool first = false) -> QCoro::Task<std::invoke_result_t<F>>
+auto onDbThread(F job, DbTurn turn) -> QCoro::Task<std::invoke_result_t<F>>
 {
     using R = std::invoke_result_t<F>;
     const detail::PendingDbJob pending;
     // The result is handed over through a shared slot and moved out, never
     // copied: a store's lists can hold tens of thousands of records.
     auto slot = std::make_shared<detail::WorkerResult<R>>(std::exception_ptr{});
+    const int priority = turn == DbTurn::First ? 1 : turn == DbTurn::Last ? -1 : 0;
     QFuture<void> done = QtConcurrent::task([job = std::move(job), slot]() mutable {
         try {
             if constexpr (std::is_void_v<R>) {
@@ -60,12 +70,19 @@ auto onDbThread(F job, bool first = false) -> QCoro::Task<std::invoke_result_t<F
         } catch (...) {
             *slot = std::current_exception();
         }
-    }).onThreadPool(dbThreadPool()).withPriority(first ? 1 : 0).spawn();
+    }).onThreadPool(dbThreadPool()).withPriority(priority).spawn();
     co_await done;
     if (auto* error = std::get_if<std::exception_ptr>(slot.get()))
         std::rethrow_exception(*error);
     if constexpr (!std::is_void_v<R>)
         co_return std::move(std::get<0>(*slot));
+}
+
+// The same, `first` as DbTurn::First.
+template <typename F>
+auto onDbThread(F job, bool first = false) -> QCoro::Task<std::invoke_result_t<F>>
+{
+    return onDbThread(std::move(job), first ? DbTurn::First : DbTurn::Queued);
 }
 
 }  // namespace ledgio

@@ -1395,7 +1395,7 @@ QCoro::Task<std::vector<KvRow>> LocalDb::exportAllWithTimestamps()
             rows.push_back({std::move(key), std::move(data), query.text(2)});
         }
         return rows;
-    });
+    }, DbTurn::Last);
 }
 
 QCoro::Task<> LocalDb::importAll(Json entries)

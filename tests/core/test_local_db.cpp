@@ -18,6 +18,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 using namespace ledgio;
 using namespace ledgio::test;
@@ -217,6 +219,34 @@ private Q_SLOTS:
         RawDb db(storePath("ledgio"));
         QCOMPARE(db.one("SELECT json_array_length(data) FROM kv_blobs WHERE key = 'big'"), QStringLiteral("20000"));
         QCOMPARE(db.one("SELECT COUNT(*) FROM kv_blobs WHERE key LIKE 'list_%'"), QStringLiteral("10"));
+    }
+
+    // A whole store read for a send or a backup waits behind the reads the
+    // screens ask for after it: the first start after a store was filled
+    // shows its dashboard before the store is sent.
+    void aWholeStoreReadGoesAfterTheReadsAskedMeanwhile()
+    {
+        QCoro::waitFor(main().setString("asked", "\"value\""));
+        std::atomic<bool> held{true};
+        std::vector<std::string> ended;
+        // The worker is busy while both are asked for.
+        auto busy = onDbThread([&held] {
+            while (held.load())
+                std::this_thread::yield();
+        });
+        auto whole = [&]() -> QCoro::Task<> {
+            co_await main().exportAllWithTimestamps();
+            ended.push_back("whole store");
+        }();
+        auto one = [&]() -> QCoro::Task<> {
+            co_await main().getString("asked");
+            ended.push_back("one value");
+        }();
+        held = false;
+        QCoro::waitFor(std::move(busy));
+        QCoro::waitFor(std::move(whole));
+        QCoro::waitFor(std::move(one));
+        QCOMPARE(ended, (std::vector<std::string>{"one value", "whole store"}));
     }
 
     void theMoveOfOldPreferencesNeverReplacesAStoredRow()
