@@ -357,19 +357,27 @@ std::vector<std::int64_t> ListRows::writeWhole(sqlite3* db, const std::string& k
     if (!isKept(db, key)) {
         seqs = renumbered(db, key, records.size(), textOf);
     } else {
-        // Only what differs between the same start and the same end.
-        std::vector<std::string> held;
-        const std::vector<std::int64_t> heldSeqs = seqsOf(db, key, [&held](std::string_view text) {
-            held.emplace_back(text);
-        });
+        // Only what differs between the same start and the same end. The
+        // rows are compared where the store reads them, from the start and
+        // then from the end, never copied out: a list of megabytes, most
+        // often the same but for a few records.
         const std::size_t n = records.size();
-        const std::size_t m = held.size();
         std::size_t start = 0;
-        while (start < n && start < m && records[start] == held[start])
-            ++start;
+        bool same = true;
+        const std::vector<std::int64_t> heldSeqs = seqsOf(db, key, [&](std::string_view text) {
+            if (same && start < n && records[start] == text)
+                ++start;
+            else
+                same = false;
+        });
+        const std::size_t m = heldSeqs.size();
         std::size_t end = 0;
-        while (end < n - start && end < m - start && records[n - 1 - end] == held[m - 1 - end])
-            ++end;
+        {
+            SqliteStatement fromEnd(db, "SELECT data FROM kv_rows WHERE key = ?1 ORDER BY seq DESC");
+            fromEnd.bind(1, key);
+            while (end < n - start && end < m - start && fromEnd.step() && records[n - 1 - end] == fromEnd.view(0))
+                ++end;
+        }
         seqs.assign(n, 0);
         for (std::size_t i = 0; i < start; ++i)
             seqs[i] = heldSeqs[i];

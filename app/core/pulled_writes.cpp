@@ -6,6 +6,8 @@
 #include <deque>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
+#include <span>
 
 namespace ledgio {
 
@@ -145,13 +147,46 @@ PulledWrite PulledWrites::compare(std::string store, std::string key, std::optio
                 return write;
         }
     }
+    // Most often a few records changed among many that stand as they were,
+    // at the same places counted from either end: those are passed over, and
+    // only the rest are counted below, unless a text passed over is among the
+    // rest too (one record held twice), when every record is counted.
+    std::size_t front = 0;
+    while (front < old.size() && front < now.size() && old[front] == now[front])
+        ++front;
+    std::size_t back = 0;
+    while (back < old.size() - front && back < now.size() - front
+           && old[old.size() - 1 - back] == now[now.size() - 1 - back])
+        ++back;
+    if (front + back > 0) {
+        std::unordered_set<std::size_t> lengths;
+        std::unordered_set<std::string_view> rest;
+        for (const auto* list : {&old, &now}) {
+            for (std::size_t i = front; i < list->size() - back; ++i) {
+                lengths.insert((*list)[i].size());
+                rest.insert((*list)[i]);
+            }
+        }
+        const auto amongRest = [&](std::string_view element) {
+            return lengths.count(element.size()) > 0 && rest.count(element) > 0;
+        };
+        bool twice = false;
+        for (std::size_t i = 0; i < front && !twice; ++i)
+            twice = amongRest(old[i]);
+        for (std::size_t i = old.size() - back; i < old.size() && !twice; ++i)
+            twice = amongRest(old[i]);
+        if (twice)
+            front = back = 0;
+    }
+    const std::span<const std::string_view> oldRest(old.data() + front, old.size() - front - back);
+    const std::span<const std::string_view> nowRest(now.data() + front, now.size() - front - back);
     // The records as texts, each as many times as the list holds it.
     std::unordered_map<std::string_view, std::size_t> left;
-    left.reserve(old.size());
-    for (const std::string_view element : old)
+    left.reserve(oldRest.size());
+    for (const std::string_view element : oldRest)
         ++left[element];
     std::vector<std::string_view> came;
-    for (const std::string_view element : now) {
+    for (const std::string_view element : nowRest) {
         const auto it = left.find(element);
         if (it != left.end() && it->second > 0) {
             --it->second;
@@ -162,7 +197,7 @@ PulledWrite PulledWrites::compare(std::string store, std::string key, std::optio
         }
     }
     std::vector<std::string_view> gone;
-    for (const std::string_view element : old) {
+    for (const std::string_view element : oldRest) {
         const auto it = left.find(element);
         if (it != left.end() && it->second > 0) {
             --it->second;

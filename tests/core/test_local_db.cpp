@@ -692,6 +692,54 @@ private Q_SLOTS:
         QVERIFY(PulledWrites::since(map->number - 1, LocalDb::kPersonalStore)->empty());
     }
 
+    // What a write changed, as records came and went, wherever they stand
+    // and however often a list holds one.
+    void aWriteTellsWhatCameAndWent_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QStringList>("came");
+        QTest::addColumn<QStringList>("gone");
+        const auto list = [](QStringList ids) {
+            for (QString& id : ids)
+                id = QStringLiteral(R"({"id":"%1"})").arg(id);
+            return QStringLiteral("[") + ids.join(QLatin1Char(',')) + QStringLiteral("]");
+        };
+        const auto records = [](QStringList ids) {
+            for (QString& id : ids)
+                id = QStringLiteral(R"({"id":"%1"})").arg(id);
+            return ids;
+        };
+        QTest::newRow("added at the top") << list({"a", "b", "c"}) << list({"n", "a", "b", "c"}) << records({"n"}) << records({});
+        QTest::newRow("added at the end") << list({"a", "b"}) << list({"a", "b", "n"}) << records({"n"}) << records({});
+        QTest::newRow("one changed inside") << list({"a", "b", "c"}) << list({"a", "B", "c"}) << records({"B"}) << records({"b"});
+        QTest::newRow("the last gone") << list({"a", "b", "c"}) << list({"a", "b"}) << records({}) << records({"c"});
+        QTest::newRow("moved only") << list({"a", "b"}) << list({"b", "a"}) << records({}) << records({});
+        QTest::newRow("held twice, once at the end")
+            << list({"a"}) << list({"x", "a", "y", "a"}) << records({"x", "y", "a"}) << records({});
+        QTest::newRow("held twice, once at the top")
+            << list({"a", "b"}) << list({"a", "a", "b"}) << records({"a"}) << records({});
+        QTest::newRow("nothing changed") << list({"a", "b"}) << list({"a", "b"}) << records({}) << records({});
+    }
+    void aWriteTellsWhatCameAndWent()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QStringList, came);
+        QFETCH(QStringList, gone);
+        const std::string was = before.toStdString();
+        const PulledWrite write = PulledWrites::compare(LocalDb::kMainStore, "told", std::string_view(was), after.toStdString());
+        QVERIFY(write.told);
+        const auto texts = [](const std::vector<std::string>& records) {
+            QStringList all;
+            for (const std::string& record : records)
+                all << QString::fromStdString(record);
+            return all;
+        };
+        QCOMPARE(texts(write.came), came);
+        QCOMPARE(texts(write.gone), gone);
+    }
+
     void aSaveRunIsRefusedWhenAServerCopyWasWrittenSinceItsValueWasRead()
     {
         await(main().setString("run_a", "[]"));

@@ -16,6 +16,13 @@ Json Entry::toJson() const
     return value;
 }
 
+const std::string& Entry::text() const
+{
+    if (!m_text)
+        m_text = std::make_shared<const std::string>(dump(toJson()));
+    return *m_text;
+}
+
 std::optional<Entry> Entry::fromJson(const Json& value)
 {
     if (!value.is_object())
@@ -53,6 +60,7 @@ void Workspace::store(Entry entry)
     });
     entry.receivedAt = nowMicros();
     entry.received = ++receiveCount;
+    entry.text();  // written as it is stored, as a service keeps what it sends
     entries.push_back(std::move(entry));
 }
 

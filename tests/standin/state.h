@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,15 @@ struct Entry
     std::int64_t receivedAt = 0;
     std::uint64_t received = 0;
 
+private:
+    mutable std::shared_ptr<const std::string> m_text;
+
+public:
+
     Json toJson() const;
+    // toJson's compact text, written once: a list sent whole is megabytes,
+    // and every pull of it sends the same bytes.
+    const std::string& text() const;
     // Reads {db_name, key, data, updated_at}, all texts; nothing otherwise.
     static std::optional<Entry> fromJson(const Json& value);
 };

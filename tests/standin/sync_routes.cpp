@@ -36,15 +36,23 @@ Reply pull(State& state, const Request& request)
             return failure(400, "invalid_request", "since must be an ISO-8601 time");
     }
 
-    Json blobs = Json::array();
+    // {"success": true, "blobs": [...]}, each entry's text written once.
+    Reply reply;
+    reply.body = R"({"success":true,"blobs":[)";
     if (const Workspace* workspace = state.findWorkspace(workspaceId)) {
+        bool first = true;
         for (const Entry& entry : workspace->entries) {
-            if (!since || entry.receivedAt > *since)
-                blobs.push_back(entry.toJson());
+            if (since && entry.receivedAt <= *since)
+                continue;
+            if (!first)
+                reply.body += ',';
+            first = false;
+            reply.body += entry.text();
         }
         touch(state.workspace(workspaceId), request.param("device_id"));
     }
-    return json(Json{{"success", true}, {"blobs", std::move(blobs)}});
+    reply.body += "]}";
+    return reply;
 }
 
 // POST /push {workspace_id, device_id, blobs}: stores each entry, replacing
