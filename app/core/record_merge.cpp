@@ -9,6 +9,7 @@
 #include "core/record_snapshot.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -296,6 +297,55 @@ std::optional<Json> readValue(std::string_view text)
     return parseJson(text);
 }
 
+
+// A pulled list of at least this many records is read beside this side's.
+constexpr std::size_t kReadBeside = 2048;
+
+// The pulled list read beside this side's list as read: a record whose text
+// is, byte for byte, one of this side's is that record, shared, not read
+// again; only the others are read, on several threads. Most of a long list
+// pulled is what this side holds. Nothing when either text is not one list
+// cut into records, or a record does not read: the plain reader decides.
+std::optional<Json> readBeside(std::string_view pulled, std::string_view local, const Json& localValue)
+{
+    if (!localValue.is_array() || localValue.size() < kReadBeside)
+        return std::nullopt;
+    std::optional<std::vector<ListElement>> localCut, pulledCut;
+    bothAtOnce([&] { localCut = listElements(local, kMaxJsonDepth); },
+               [&] { pulledCut = listElements(pulled, kMaxJsonDepth); });
+    if (!localCut || !pulledCut || localCut->size() != localValue.size())
+        return std::nullopt;
+    const auto textOf = [](std::string_view text, const ListElement& element) {
+        return text.substr(element.first, element.second - element.first);
+    };
+    std::unordered_map<std::string_view, std::size_t> held;
+    held.reserve(localCut->size());
+    for (std::size_t i = 0; i < localCut->size(); ++i)
+        held.emplace(textOf(local, (*localCut)[i]), i);
+    std::vector<Json> records(pulledCut->size());
+    std::vector<std::size_t> toRead;
+    for (std::size_t j = 0; j < pulledCut->size(); ++j) {
+        if (const auto it = held.find(textOf(pulled, (*pulledCut)[j])); it != held.end())
+            records[j] = localValue[it->second].share();
+        else
+            toRead.push_back(j);
+    }
+    std::atomic<bool> readable{true};
+    constexpr std::size_t kPart = 256;
+    inParts((toRead.size() + kPart - 1) / kPart, [&](std::size_t part) {
+        const std::size_t end = std::min(toRead.size(), (part + 1) * kPart);
+        for (std::size_t k = part * kPart; k < end && readable.load(std::memory_order_relaxed); ++k) {
+            Json read = readListElement(textOf(pulled, (*pulledCut)[toRead[k]]));
+            if (read.is_discarded())
+                readable.store(false, std::memory_order_relaxed);
+            else
+                records[toRead[k]] = std::move(read);
+        }
+    });
+    if (!readable.load())
+        return std::nullopt;
+    return Json(std::move(records));
+}
 
 std::optional<double> wholeNumber(std::string_view text)
 {
@@ -1025,10 +1075,13 @@ std::optional<Json> RecordMerge::mergeListTexts(const std::optional<std::string>
 {
     if (!looksLikeList(local) || !looksLikeList(pulled))
         return std::nullopt;
-    // Both long lists are read at once, each on several threads.
-    std::optional<Json> localValue, pulledValue;
-    bothAtOnce([&] { localValue = readValue(local); }, [&] { pulledValue = readValue(pulled); });
-    if (!localValue || !pulledValue)
+    std::optional<Json> localValue = readValue(local);
+    if (!localValue)
+        return std::nullopt;
+    std::optional<Json> pulledValue = readBeside(pulled, local, *localValue);
+    if (!pulledValue)
+        pulledValue = readValue(pulled);
+    if (!pulledValue)
         return std::nullopt;
     // Most often nothing changed here since both sides last agreed: the
     // base is this side's list, read once.

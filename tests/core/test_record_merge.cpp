@@ -513,6 +513,15 @@ private Q_SLOTS:
         QCOMPARE(value[5002], (Json{{"id", "s77"}, {"n", 2}}));
         QCOMPARE(value[5003], (Json{{"note", "no id"}}));
         QCOMPARE(*merged, value.dump());
+
+        // Most of the pulled records are this side's own texts; one that does
+        // not read leaves the whole list unread, as the plain reader does.
+        std::string broken = pulled.dump();
+        const std::string changed = R"({"id":"s20","total":3.0,)";
+        const std::size_t at = broken.find(changed);
+        QVERIFY(at != std::string::npos);
+        broken.replace(at, changed.size(), R"({"id":"s20","total":,)");
+        QVERIFY(!RecordMerge::merge(base.dump(), local.dump(), broken));
     }
 };
 
