@@ -101,6 +101,20 @@ std::size_t jsonPastText(std::string_view text, std::size_t at)
 
 namespace {
 
+// Appends the texts made in parts, in order, in room made once for them
+// and `more` bytes after; each part is let go as soon as it is copied.
+void appendParts(std::string& into, std::vector<std::string>& parts, std::size_t more = 0)
+{
+    std::size_t size = into.size() + more;
+    for (const std::string& part : parts)
+        size += part.size();
+    into.reserve(size);
+    for (std::string& part : parts) {
+        into += part;
+        std::string().swap(part);
+    }
+}
+
 // The threads a task shared out between threads runs on, the calling one
 // included: as many as there are cores but one, left to the interface
 // thread, which goes on meanwhile.
@@ -436,14 +450,7 @@ std::string dumpList(const Json* elements, std::size_t count)
                     run.reserve(std::max<std::size_t>(std::size_t(1) << 20, 2 * run.size() * (to - from) + 4096));
             }
         });
-        std::size_t size = 2;
-        for (const std::string& run : runs)
-            size += run.size();
-        text.reserve(size);
-        for (std::string& run : runs) {
-            text += run;
-            std::string().swap(run);
-        }
+        appendParts(text, runs, 1);
     }
     text.push_back(']');
     return text;
@@ -753,14 +760,7 @@ std::optional<std::string> readPlainJsonText(std::string_view quoted)
     });
     if (!plain.load())
         return std::nullopt;
-    std::size_t size = 0;
-    for (const std::string& part : partsRead)
-        size += part.size();
-    read.reserve(size);
-    for (std::string& part : partsRead) {
-        read += part;
-        std::string().swap(part);
-    }
+    appendParts(read, partsRead);
     return read;
 }
 
