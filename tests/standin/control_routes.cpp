@@ -80,8 +80,13 @@ Reply seed(State& state, const Request& request)
     if (!body)
         return *error;
     std::size_t count = 0;
-    if (!storeEntries(state, *body, error, count))
+    Workspace* seeded = storeEntries(state, *body, error, count);
+    if (!seeded)
         return *error;
+    // Their texts are written now, as a service holds what it received long
+    // before it is asked: a pull of them is answered at once.
+    for (const Entry& entry : seeded->entries)
+        entry.text();
     return json(Json{{"success", true}, {"count", count}});
 }
 

@@ -60,7 +60,6 @@ void Workspace::store(Entry entry)
     });
     entry.receivedAt = nowMicros();
     entry.received = ++receiveCount;
-    entry.text();  // written as it is stored, as a service keeps what it sends
     entries.push_back(std::move(entry));
 }
 

@@ -12,7 +12,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -44,17 +43,6 @@ bool Standin::start()
     m_process->setArguments({QStringLiteral("--port"), QStringLiteral("0"),
                              QStringLiteral("--exit-with-stdin")});
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // It answers a pull of another computer's long list with a reply of
-    // megabytes, as the service does: in large pages, as the program takes
-    // it, so that its own writing does not weigh on what the program is
-    // timed for.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (!environment.value(QStringLiteral("GLIBC_TUNABLES")).contains(QLatin1String("glibc.malloc.hugetlb"))) {
-        const QString tunables = environment.value(QStringLiteral("GLIBC_TUNABLES"));
-        environment.insert(QStringLiteral("GLIBC_TUNABLES"),
-                           (tunables.isEmpty() ? QString() : tunables + QLatin1Char(':')) + QStringLiteral("glibc.malloc.hugetlb=1"));
-    }
-    m_process->setProcessEnvironment(environment);
     m_process->start();
     if (!m_process->waitForStarted(kStartMs)) {
         qWarning() << "ledgio_standin did not start:" << m_process->errorString();
