@@ -567,17 +567,26 @@ QCoro::Task<HttpResponse> ServerSyncService::sendChanges(StoreChanges changes)
             return change.key.find(StoreKeys::kSeriesInfix) != std::string::npos;
         });
     });
-    PushBody body = co_await QtConcurrent::run([sent, workspace = toStd(identity().workspaceId.value_or(QString())),
+    // The mark of each text sent, by store, noted before it leaves.
+    using SentMarks = std::vector<std::pair<std::string, TextMark>>;
+    auto marks = std::make_shared<std::vector<SentMarks>>(sent->size());
+    PushBody body = co_await QtConcurrent::run([sent, marks, workspace = toStd(identity().workspaceId.value_or(QString())),
                                                 device = toStd(identity().deviceId.value_or(QString()))]() {
         PushBody body = pushBody(workspace, device, *sent);
-        for (auto& [name, storeChanges] : *sent) {
-            for (auto& change : storeChanges) {
+        for (std::size_t s = 0; s < sent->size(); ++s) {
+            for (auto& change : (*sent)[s].second) {
+                (*marks)[s].emplace_back(change.key, TextMark::of(change.data));
                 if (change.data.size() > kLongText)
                     std::string().swap(change.data);
             }
         }
         return body;
     });
+    for (std::size_t s = 0; s < sent->size(); ++s)
+        co_await LocalDb::named((*sent)[s].first).ledger().noteSent((*marks)[s]);
+    // Signed out or the stores replaced meanwhile: nothing of them leaves.
+    if (g_epoch.load() != epoch)
+        co_return HttpResponse();
     const auto wire = std::make_shared<const QByteArray>(body.text);  // shares the body, no copy
     HttpResponse response = co_await pushText(std::move(body.text));
     if (g_epoch.load() != epoch || !response.ok())
@@ -598,6 +607,7 @@ QCoro::Task<HttpResponse> ServerSyncService::sendChanges(StoreChanges changes)
             taken.push_back(std::move(took));
         }
         co_await LocalDb::named(name).ledger().markTaken(std::move(taken));
+        co_await LocalDb::named(name).ledger().forgetSent(std::move((*marks)[s]));
     }
     if (claimSent) {
         // A claim another computer sent at the same moment is then seen

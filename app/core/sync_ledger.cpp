@@ -232,6 +232,22 @@ std::optional<std::string> readSynced(sqlite3* db, const std::string& key)
     return readValue(db, "kv_synced", key);
 }
 
+// Whether `text` is the text of `key` this computer sent last, the taking
+// of which it never learned.
+bool sentUnanswered(sqlite3* db, const std::string& key, std::string_view text)
+{
+    SqliteStatement query(db, "SELECT length, hash FROM kv_sent WHERE key = ?1");
+    query.bind(1, key);
+    if (!query.step() || std::uint64_t(query.integer(0)) != text.size())
+        return false;
+    return std::uint64_t(query.integer(1)) == std::uint64_t(TextMark::of(text).hash);
+}
+
+void forgetSentOf(sqlite3* db, const std::string& key)
+{
+    SqliteStatement(db, "DELETE FROM kv_sent WHERE key = ?1").bind(1, key).run();
+}
+
 }  // namespace
 
 SyncLedger::SyncLedger(LocalDb& store)
@@ -260,6 +276,9 @@ void SyncLedger::ensureChangeTables(sqlite3* db)
         sqliteExec(db, "INSERT OR IGNORE INTO kv_waiting (key, turn) SELECT key, rowid FROM kv_blobs "
                        "WHERE data NOT IN ('', '[]', '{}')");
     sqliteExec(db, "CREATE TABLE IF NOT EXISTS kv_synced (key TEXT PRIMARY KEY, data TEXT NOT NULL)");
+    // The mark of each text sent whose taking is not known yet (noteSent).
+    sqliteExec(db, "CREATE TABLE IF NOT EXISTS kv_sent (key TEXT PRIMARY KEY, length INTEGER NOT NULL, "
+                   "hash INTEGER NOT NULL)");
     // A long synced copy is kept in pieces (see markTaken): its row then
     // names the copy whose pieces hold it, and its own data is empty.
     if (!hasColumn(db, "kv_synced", "pieces"))
@@ -352,6 +371,7 @@ void SyncLedger::wipe(sqlite3* db)
 {
     sqlite3_exec(db, "DELETE FROM received_changes", nullptr, nullptr, nullptr);
     sqliteExec(db, "DELETE FROM kv_waiting");
+    sqliteExec(db, "DELETE FROM kv_sent");
     dropAllSynced(db);
     m_waitsUnsynced.store(false);
 }
@@ -589,6 +609,17 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                 write(entry.data, pulledAt);
                 writeSynced(db, entry.key, entry.data);
                 dropWaiting(db, entry.key);
+                continue;
+            }
+            if (sentUnanswered(db, entry.key, entry.data)) {
+                // What this computer sent, taken by the service, its answer
+                // lost: what both sides hold now, as if the answer had come.
+                forgetSentOf(db, entry.key);
+                writeSynced(db, entry.key, entry.data);
+                if (*local == entry.data)
+                    dropWaiting(db, entry.key);
+                else if (!isWaiting(db, entry.key))
+                    noteWaiting(db, entry.key);
                 continue;
             }
             const auto synced = readSynced(db, entry.key);
@@ -955,6 +986,39 @@ void SyncLedger::recountUnsynced(sqlite3* db)
     SqliteStatement query(db, "SELECT 1 FROM kv_waiting w WHERE NOT EXISTS (SELECT 1 FROM kv_synced s WHERE s.key = w.key) "
                               "AND EXISTS (SELECT 1 FROM kv_blobs b WHERE b.key = w.key) LIMIT 1");
     m_waitsUnsynced.store(query.step());
+}
+
+QCoro::Task<> SyncLedger::noteSent(std::vector<std::pair<std::string, TextMark>> sent)
+{
+    if (sent.empty())
+        co_return;
+    sqlite3* db = co_await database();
+    co_await onDbThread([db, sent = std::move(sent)]() {
+        SqliteTransaction transaction(db);
+        SqliteStatement note(db, "INSERT OR REPLACE INTO kv_sent (key, length, hash) VALUES (?1, ?2, ?3)");
+        for (const auto& [key, mark] : sent) {
+            note.bind(1, key).bind(2, std::int64_t(mark.length)).bind(3, std::int64_t(mark.hash)).run();
+            note.reset();
+        }
+        transaction.commit();
+    });
+}
+
+QCoro::Task<> SyncLedger::forgetSent(std::vector<std::pair<std::string, TextMark>> taken)
+{
+    if (taken.empty())
+        co_return;
+    sqlite3* db = co_await database();
+    co_await onDbThread([db, taken = std::move(taken)]() {
+        SqliteTransaction transaction(db);
+        // Only the text that was taken: a later send of the key stays noted.
+        SqliteStatement forget(db, "DELETE FROM kv_sent WHERE key = ?1 AND length = ?2 AND hash = ?3");
+        for (const auto& [key, mark] : taken) {
+            forget.bind(1, key).bind(2, std::int64_t(mark.length)).bind(3, std::int64_t(mark.hash)).run();
+            forget.reset();
+        }
+        transaction.commit();
+    });
 }
 
 QCoro::Task<> SyncLedger::markTaken(std::vector<TakenChange> taken)

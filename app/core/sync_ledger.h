@@ -130,6 +130,14 @@ public:
     // The other side took these: each becomes the key's synced copy, and a
     // key not written again since stops waiting.
     QCoro::Task<> markTaken(std::vector<TakenChange> taken);
+    // What is about to be sent, each key with the mark of its text, noted
+    // before it leaves: should the service take it and its answer never come
+    // (the program ends, the network breaks), a pull that brings the same
+    // text back finds it here and takes it as what both sides hold, never as
+    // another computer's change (joined as one, every count moved here would
+    // be moved twice). Forgotten once taken, or so found.
+    QCoro::Task<> noteSent(std::vector<std::pair<std::string, TextMark>> sent);
+    QCoro::Task<> forgetSent(std::vector<std::pair<std::string, TextMark>> taken);
     // The last copy of a key both sides held, or nothing.
     QCoro::Task<std::optional<std::string>> syncedCopy(std::string key);
     // What other computers changed in this store's lists, newest first.

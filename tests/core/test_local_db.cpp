@@ -141,7 +141,7 @@ private Q_SLOTS:
         // sent, the last synced copies (a long one in pieces) and what other computers changed,
         // for the audit log.
         QCOMPARE(db.one("SELECT group_concat(name) FROM sqlite_master WHERE type = 'table'"),
-                 QStringLiteral("kv_blobs,kv_rows,kv_waiting,kv_synced,kv_synced_pieces,received_changes"));
+                 QStringLiteral("kv_blobs,kv_rows,kv_waiting,kv_synced,kv_sent,kv_synced_pieces,received_changes"));
         QCOMPARE(db.one("PRAGMA page_size"), QStringLiteral("65536"));
         QCOMPARE(&LocalDb::named("personal"), &LocalDb::named("personal"));
         QVERIFY(LocalDb::forSyncName("elsewhere") == nullptr);

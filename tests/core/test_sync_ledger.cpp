@@ -336,6 +336,43 @@ private Q_SLOTS:
         QVERIFY(await(ledger().syncedCopy(kCustomers)) == pulled.toStdString());
     }
 
+    // A send the service took whose answer never came: the same text pulled
+    // back is what both sides hold, not another computer's change, and a
+    // count moved here is moved once, whether or not it was written again
+    // since.
+    void aSentTextWhoseAnswerWasLostIsTakenWhenItComesBack_data()
+    {
+        QTest::addColumn<QByteArray>("since");  // written here after it was sent
+        QTest::addColumn<int>("balance");
+        QTest::addColumn<bool>("waits");
+        QTest::newRow("nothing written since") << QByteArray() << 15 << false;
+        QTest::newRow("written again since") << QByteArray(R"([{"id":"a","balance":17}])") << 17 << true;
+    }
+    void aSentTextWhoseAnswerWasLostIsTakenWhenItComesBack()
+    {
+        QFETCH(QByteArray, since);
+        QFETCH(int, balance);
+        QFETCH(bool, waits);
+        RecordMerge::countFields({"balance"});
+        await(store().setString(kCustomers, R"([{"id":"a","balance":10}])"));
+        sendEverything();
+        await(store().saveList(kCustomers, Json::parse(R"([{"id":"a","balance":15}])")));
+        // Noted as the send does before the text leaves; the answer is lost.
+        const std::string sent = await(store().getString(kCustomers)).value_or("");
+        await(ledger().noteSent({{kCustomers, TextMark::of(sent)}}));
+        if (!since.isEmpty())
+            await(store().saveList(kCustomers, Json::parse(since.toStdString())));
+
+        const DateTime there = Clock::nowUtc().addMicros(1'000'000);
+        QVERIFY(await(pull({{LocalDb::kMainStore, kCustomers, sent, there}})) >= 0);
+        const auto held = parseJson(await(store().getString(kCustomers)).value_or(""));
+        QVERIFY(held && held->is_array() && held->size() == 1);
+        QCOMPARE((*held)[0].value("balance", 0), balance);
+        QCOMPARE(keysOf(await(ledger().waitingChanges())).contains(kCustomers), waits);
+        QVERIFY(await(ledger().syncedCopy(kCustomers)) == sent);
+        QVERIFY(await(ledger().receivedChanges()).empty());
+    }
+
     // The changes received are read newest first, as many as asked, and
     // only the newest thousand are kept; a wipe forgets them with the data.
     void theChangesReceivedAreKeptNewestFirst()
