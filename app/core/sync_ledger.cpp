@@ -988,19 +988,30 @@ void SyncLedger::recountUnsynced(sqlite3* db)
     m_waitsUnsynced.store(query.step());
 }
 
+namespace {
+
+// Runs `sql` once for each key and mark (?1 the key, ?2 the length, ?3 the
+// hash), in one transaction.
+void forEachMark(sqlite3* db, const char* sql, const std::vector<std::pair<std::string, TextMark>>& marks)
+{
+    SqliteTransaction transaction(db);
+    SqliteStatement statement(db, sql);
+    for (const auto& [key, mark] : marks) {
+        statement.bind(1, key).bind(2, std::int64_t(mark.length)).bind(3, std::int64_t(mark.hash)).run();
+        statement.reset();
+    }
+    transaction.commit();
+}
+
+}  // namespace
+
 QCoro::Task<> SyncLedger::noteSent(std::vector<std::pair<std::string, TextMark>> sent)
 {
     if (sent.empty())
         co_return;
     sqlite3* db = co_await database();
     co_await onDbThread([db, sent = std::move(sent)]() {
-        SqliteTransaction transaction(db);
-        SqliteStatement note(db, "INSERT OR REPLACE INTO kv_sent (key, length, hash) VALUES (?1, ?2, ?3)");
-        for (const auto& [key, mark] : sent) {
-            note.bind(1, key).bind(2, std::int64_t(mark.length)).bind(3, std::int64_t(mark.hash)).run();
-            note.reset();
-        }
-        transaction.commit();
+        forEachMark(db, "INSERT OR REPLACE INTO kv_sent (key, length, hash) VALUES (?1, ?2, ?3)", sent);
     });
 }
 
@@ -1009,15 +1020,9 @@ QCoro::Task<> SyncLedger::forgetSent(std::vector<std::pair<std::string, TextMark
     if (taken.empty())
         co_return;
     sqlite3* db = co_await database();
+    // Only the text that was taken: a later send of the key stays noted.
     co_await onDbThread([db, taken = std::move(taken)]() {
-        SqliteTransaction transaction(db);
-        // Only the text that was taken: a later send of the key stays noted.
-        SqliteStatement forget(db, "DELETE FROM kv_sent WHERE key = ?1 AND length = ?2 AND hash = ?3");
-        for (const auto& [key, mark] : taken) {
-            forget.bind(1, key).bind(2, std::int64_t(mark.length)).bind(3, std::int64_t(mark.hash)).run();
-            forget.reset();
-        }
-        transaction.commit();
+        forEachMark(db, "DELETE FROM kv_sent WHERE key = ?1 AND length = ?2 AND hash = ?3", taken);
     });
 }
 

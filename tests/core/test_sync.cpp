@@ -524,6 +524,9 @@ private Q_SLOTS:
 
     void noRequestFollowsARedirect()
     {
+        // A send the tests before asked for goes to the stand-in first, not
+        // to the servers below.
+        QTRY_VERIFY_WITH_TIMEOUT(!ServerSyncService::busy(), 30000);
         await(SyncAuth::saveGrant(QStringLiteral("grant-123")));
         RawHttpServer elsewhere("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 31\r\n\r\n"
                                 R"({"success":true,"blobs":[    ]})");
