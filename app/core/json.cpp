@@ -743,7 +743,6 @@ std::optional<std::string> readPlainJsonText(std::string_view quoted)
     // came before it.
     std::vector<std::size_t> starts{0};
     for (std::size_t at = kTextPartBytes; at < inside.size(); at += kTextPartBytes) {
-        at = std::max(at, starts.back() + 1);
         while (at < inside.size() && (inside[at - 1] == '\\' || (begin[at] & 0xC0) == 0x80))
             ++at;
         if (at < inside.size())
