@@ -132,6 +132,9 @@ int fill(const QString& folder, int count)
         std::fprintf(stderr, "the shop was not stored\n");
         return 1;
     }
+    // The sales were numbered 1 to `count`: the user's next sale follows
+    // them, as it would in a shop that made them, and clashes with none.
+    QCoro::waitFor(LedgioDataManager::saveDouble(double(count)));
     std::size_t bytes = 0;
     for (const char* key : {LedgioDataManager::kInventory, LedgioDataManager::kSales, LedgioDataManager::kShopInfo})
         bytes += QCoro::waitFor(LocalDb::instance().getString(key)).value_or(std::string()).size();

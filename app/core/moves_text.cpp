@@ -5,7 +5,9 @@
 #include "core/json.h"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 namespace ledgio::MovesText {
@@ -134,6 +136,69 @@ std::set<std::string> movedKeys(const RecordMerge::Counts& before, const RecordM
     return keys;
 }
 
+// The stored text with the moves of `keys` put as `moves` holds them, in
+// the order of the keys; every other record's moves stay as they are
+// written.
+std::string spliced(std::string_view stored, const std::vector<Member>& members, const std::set<std::string>& keys,
+                    const RecordMerge::Moves& moves)
+{
+    std::string text;
+    text.reserve(stored.size() + 256);
+    text += '{';
+    const auto put = [&text](std::string_view member) {
+        if (text.size() > 1)
+            text += ',';
+        text.append(member);
+    };
+    auto next = moves.begin();
+    const auto putNotedBefore = [&](const std::string* key) {
+        for (; next != moves.end() && (!key || next->first < *key); ++next) {
+            RecordMerge::Moves one;
+            one.emplace(next->first, next->second);
+            const std::string written = RecordMerge::writeMoves(one);
+            put(std::string_view(written).substr(1, written.size() - 2));
+        }
+    };
+    for (const Member& member : members) {
+        putNotedBefore(&member.key);
+        if (keys.count(member.key))
+            continue;  // noted: put in its place above, or gone
+        put(stored.substr(member.begin, member.end - member.begin));
+    }
+    putNotedBefore(nullptr);
+    text += '}';
+    return text;
+}
+
+// The member of a record, found among the members in their order.
+const Member* memberOf(const std::vector<Member>& members, const std::string& key)
+{
+    const auto found = std::lower_bound(members.begin(), members.end(), key,
+                                        [](const Member& member, const std::string& k) { return member.key < k; });
+    return found != members.end() && found->key == key ? &*found : nullptr;
+}
+
+// The moves of the records `keys` names that the text holds, read.
+RecordMerge::Moves movesOf(std::string_view stored, const std::vector<Member>& members, const std::set<std::string>& keys)
+{
+    std::string held = "{";
+    for (const std::string& key : keys) {
+        if (const Member* member = memberOf(members, key)) {
+            if (held.size() > 1)
+                held += ',';
+            held.append(stored.substr(member->begin, member->end - member->begin));
+        }
+    }
+    held += '}';
+    return RecordMerge::readMoves(held);
+}
+
+// Whether the moves' writer writes `name` as it stands between quotes.
+bool writtenPlain(std::string_view name)
+{
+    return std::all_of(name.begin(), name.end(), [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
+}
+
 }  // namespace
 
 std::optional<Noted> noteMoves(std::string_view stored, const RecordMerge::Counts& before,
@@ -146,59 +211,69 @@ std::optional<Noted> noteMoves(std::string_view stored, const RecordMerge::Count
     const std::set<std::string> keys = movedKeys(before, after, counters.size());
     if (keys.empty())
         return Noted{};
-    const auto memberOf = [&members](const std::string& key) -> const Member* {
-        const auto found = std::lower_bound(members->begin(), members->end(), key,
-                                            [](const Member& member, const std::string& k) { return member.key < k; });
-        return found != members->end() && found->key == key ? &*found : nullptr;
-    };
-
     // The moves of those records alone, read, noted and written as the whole would be.
-    std::string held = "{";
     RecordMerge::Counts beforeOf, afterOf;
     for (const std::string& key : keys) {
-        if (const Member* member = memberOf(key)) {
-            if (held.size() > 1)
-                held += ',';
-            held.append(stored.substr(member->begin, member->end - member->begin));
-        }
         if (const auto was = before.find(key); was != before.end())
             beforeOf.emplace(key, was->second);
         afterOf.emplace(key, after.at(key));
     }
-    held += '}';
-    RecordMerge::Moves moves = RecordMerge::readMoves(held);
+    RecordMerge::Moves moves = movesOf(stored, *members, keys);
     if (!RecordMerge::noteMoves(moves, beforeOf, afterOf, counters, slot, at))
         return Noted{};
 
-    // Every other record's moves stay as they are written; the noted ones
-    // take their places, in the order of the keys.
     Noted noted;
     noted.changed = true;
-    noted.text.reserve(stored.size() + 256);
-    noted.text += '{';
-    const auto put = [&noted](std::string_view member) {
-        if (noted.text.size() > 1)
-            noted.text += ',';
-        noted.text.append(member);
-    };
-    auto next = moves.begin();
-    const auto putNotedBefore = [&](const std::string* key) {
-        for (; next != moves.end() && (!key || next->first < *key); ++next) {
-            RecordMerge::Moves one;
-            one.emplace(next->first, next->second);
-            const std::string text = RecordMerge::writeMoves(one);
-            put(std::string_view(text).substr(1, text.size() - 2));
-        }
-    };
-    for (const Member& member : *members) {
-        putNotedBefore(&member.key);
-        if (keys.count(member.key))
-            continue;  // noted: put in its place above, or gone
-        put(stored.substr(member.begin, member.end - member.begin));
-    }
-    putNotedBefore(nullptr);
-    noted.text += '}';
+    noted.text = spliced(stored, *members, keys, moves);
     return noted;
+}
+
+std::optional<SlotsSet> setSlots(std::string_view stored, std::string_view count, const std::vector<SlotToSet>& toSet)
+{
+    if (toSet.empty())
+        return SlotsSet{};
+    const std::optional<std::vector<Member>> members = membersOf(stored);
+    if (!members)
+        return std::nullopt;
+    // The records that hold one of the slots: wherever its name stands
+    // between quotes (a record whose text only seems to hold it is read for
+    // nothing), with those the slots name.
+    std::unordered_set<std::string_view> names;
+    for (const SlotToSet& slot : toSet) {
+        if (!writtenPlain(slot.name))
+            return std::nullopt;
+        names.insert(slot.name);
+    }
+    std::string lead = "\"" + toSet.front().name;
+    for (const SlotToSet& slot : toSet) {
+        std::size_t same = 1;
+        while (same < lead.size() && same <= slot.name.size() && lead[same] == slot.name[same - 1])
+            ++same;
+        lead.resize(same);
+    }
+    std::set<std::string> keys;
+    for (std::size_t at = stored.find(lead); at != std::string_view::npos; at = stored.find(lead, at + 1)) {
+        const std::size_t end = stored.find('"', at + 1);
+        if (end == std::string_view::npos)
+            break;
+        if (!names.count(stored.substr(at + 1, end - at - 1)))
+            continue;
+        const auto after = std::upper_bound(members->begin(), members->end(), at,
+                                            [](std::size_t place, const Member& member) { return place < member.begin; });
+        if (after != members->begin() && at < std::prev(after)->end)
+            keys.insert(std::prev(after)->key);
+    }
+    for (const SlotToSet& slot : toSet) {
+        for (const auto& [key, moved] : slot.moved)
+            keys.insert(key);
+    }
+    SlotsSet set;
+    set.touched = movesOf(stored, *members, keys);
+    for (const SlotToSet& slot : toSet)
+        set.changed = RecordMerge::setSlot(set.touched, count, slot.name, slot.moved, slot.at) || set.changed;
+    if (set.changed)
+        set.text = spliced(stored, *members, keys, set.touched);
+    return set;
 }
 
 }  // namespace ledgio::MovesText

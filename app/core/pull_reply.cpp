@@ -432,7 +432,19 @@ void PullReplyStream::add(std::string_view part)
                 closed = quote != end;
                 break;
             }
-            const std::string_view inside(bytes + i, j - i);
+            std::string_view inside(bytes + i, j - i);
+            if (m_text == Text::Skipped && m_marker.length() < TextMark::kHead) {
+                // The head of a text passing is held until its mark tells
+                // whether it can be the text sent: one that is not is kept.
+                const std::string_view head = inside.substr(0, TextMark::kHead - m_marker.length());
+                m_marker.add(head);
+                m_heldHead.append(head);
+                inside.remove_prefix(head.size());
+                if (m_marker.length() == TextMark::kHead && m_marker.mark().head != m_expected.head) {
+                    keepHeldText();
+                    keepFrom = std::size_t(inside.data() - bytes);
+                }
+            }
             if (m_text == Text::Skipped)
                 m_marker.add(inside);
             else if (m_text != Text::Other && m_captured.size() <= kMostCaptured)
@@ -463,6 +475,14 @@ void PullReplyStream::add(std::string_view part)
         m_kept.append(bytes + keepFrom, size - keepFrom);
 }
 
+void PullReplyStream::keepHeldText()
+{
+    // What passed of it follows its opening quote, and the rest is kept as it comes.
+    m_kept.append(m_heldHead);
+    m_heldHead.clear();
+    m_text = Text::Other;
+}
+
 void PullReplyStream::startText()
 {
     m_captured.clear();
@@ -483,6 +503,7 @@ void PullReplyStream::startText()
             m_text = Text::Skipped;
             m_expected = *sent;
             m_marker = TextMarker();
+            m_heldHead.clear();
         }
     }
 }
@@ -508,8 +529,11 @@ void PullReplyStream::endText()
     case Text::Skipped:
         if (m_marker.mark() == m_expected)
             m_leftOut.push_back({m_leftAt, m_expected});
+        else if (m_marker.length() <= TextMark::kHead)
+            m_kept.append(m_heldHead);  // another text, held whole: kept as it came
         else
             m_lost = true;
+        m_heldHead.clear();
         break;
     case Text::None:
     case Text::Other:

@@ -51,8 +51,10 @@ PullReply readPullReply(std::string_view kept, const SentLast& sentLast, const s
 // and key tell (given, with the mark it was sent with, by `sentMark`): such a
 // text is never held, only marked as it passes, and `""` is kept in its
 // place. Only an entry whose "db_name" and "key" come before its "data" can
-// be recognised so. When the text that passed is not the one sent, it is
-// lost: the reply must then be asked for again and kept whole.
+// be recognised so. A text whose head is not the head of the one sent is
+// kept after all (another computer's change at the top of a list, say);
+// when a text found otherwise only once it passed is not the one sent, it
+// is lost: the reply must then be asked for again and kept whole.
 class PullReplyStream
 {
 public:
@@ -71,6 +73,7 @@ private:
 
     void startText();
     void endText();
+    void keepHeldText();
     void structure(char c);
     bool inEntry() const;
 
@@ -92,6 +95,7 @@ private:
     std::string m_captured;           // a short text's inside, as on the wire
     TextMarker m_marker;
     TextMark m_expected;
+    std::string m_heldHead;           // the head of a text passing, until its mark tells
     std::size_t m_leftAt = 0;
 };
 

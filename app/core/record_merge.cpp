@@ -421,9 +421,12 @@ void observeStamp(const Json& record)
         Clock::observe(DateTime::fromMicros(*stamp));
 }
 
+// `asPulled`, when given, tells whether the joined list is the pulled one,
+// record for record and in its order.
 std::optional<std::vector<Json>> mergeRecords(const Json* base, const Json& local, const Json& pulled,
                                               std::string_view naturalKey, const RecordMerge::Removals* removals,
-                                              std::vector<RecordMerge::Received>* received, RecordMerge::Tie tie)
+                                              std::vector<RecordMerge::Received>* received, RecordMerge::Tie tie,
+                                              bool* asPulled = nullptr)
 {
     std::optional<Keyed> localKeys, pulledKeys;
     bothAtOnce([&] { localKeys = keyedOf(local, naturalKey); }, [&] { pulledKeys = keyedOf(pulled, naturalKey); });
@@ -469,7 +472,11 @@ std::optional<std::vector<Json>> mergeRecords(const Json* base, const Json& loca
 
     std::vector<Json> merged;
     merged.reserve(local.size() + atTop.size() + following.size());
+    // Whether each record joined so far is the pulled record of its place.
+    bool inOrder = true;
+    const auto follows = [&](std::size_t j) { inOrder = inOrder && j == merged.size(); };
     const auto takeNew = [&](std::size_t j) {
+        follows(j);
         observeStamp(pulled[j]);
         if (received)
             received->push_back({std::string(plainKey(pulledKeys->keys[j])),
@@ -489,6 +496,7 @@ std::optional<std::vector<Json>> mergeRecords(const Json* base, const Json& loca
                 // The same on both sides is one record, unless both moved
                 // it from the base (each sold one of a product).
                 if (theirs == record && (!was || *was == record)) {
+                    follows(there->second);
                     merged.push_back(record.share());
                 } else {
                     observeStamp(theirs);
@@ -496,9 +504,14 @@ std::optional<std::vector<Json>> mergeRecords(const Json* base, const Json& loca
                     if (received && !(joined == record))
                         received->push_back({std::string(plainKey(key)), labelOf(joined, plainKey(key)),
                                              changedFields(record, joined), false});
+                    if (joined == theirs)
+                        follows(there->second);
+                    else
+                        inOrder = false;
                     merged.push_back(std::move(joined));
                 }
             } else {
+                inOrder = false;
                 merged.push_back(record.share());
             }
         }
@@ -507,6 +520,8 @@ std::optional<std::vector<Json>> mergeRecords(const Json* base, const Json& loca
                 takeNew(j);
         }
     }
+    if (asPulled)
+        *asPulled = inOrder && merged.size() == pulled.size();
     return merged;
 }
 
@@ -1071,7 +1086,8 @@ std::optional<Json> RecordMerge::mergeLists(const Json* base, const Json& local,
 
 std::optional<Json> RecordMerge::mergeListTexts(const std::optional<std::string>& base, std::string_view local,
                                                 std::string_view pulled, std::string_view naturalKey,
-                                                const Removals* removals, std::vector<Received>* received, Tie tie)
+                                                const Removals* removals, std::vector<Received>* received, Tie tie,
+                                                bool* asPulled)
 {
     if (!looksLikeList(local) || !looksLikeList(pulled))
         return std::nullopt;
@@ -1093,7 +1109,7 @@ std::optional<Json> RecordMerge::mergeListTexts(const std::optional<std::string>
         baseRead = readValue(*base);
         baseValue = baseRead ? &*baseRead : nullptr;
     }
-    auto merged = mergeRecords(baseValue, *localValue, *pulledValue, naturalKey, removals, received, tie);
+    auto merged = mergeRecords(baseValue, *localValue, *pulledValue, naturalKey, removals, received, tie, asPulled);
     if (!merged)
         return std::nullopt;
     return Json(std::move(*merged));

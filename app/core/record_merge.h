@@ -121,11 +121,14 @@ public:
     // The same for stored texts of lists, giving the joined list as read, for
     // whatever follows the join to work on before its text is made once. A
     // base that is this side's text again is read once. Nothing when they
-    // are not lists of records.
+    // are not lists of records. `asPulled`, when given, tells whether the
+    // joined list is the pulled list as read, record for record and in its
+    // order (its text then reads as the pulled text does).
     static std::optional<Json> mergeListTexts(const std::optional<std::string>& base, std::string_view local,
                                               std::string_view pulled, std::string_view naturalKey = {},
                                               const Removals* removals = nullptr,
-                                              std::vector<Received>* received = nullptr, Tie tie = {});
+                                              std::vector<Received>* received = nullptr, Tie tie = {},
+                                              bool* asPulled = nullptr);
     // The same on values already read: nothing when they are not lists of records.
     static std::optional<Json> mergeLists(const Json* base, const Json& local, const Json& pulled,
                                           std::string_view naturalKey = {}, const Removals* removals = nullptr,

@@ -527,6 +527,14 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
             const auto removalsOf = StoreKeys::listOfRemovals(entry.key);
             const auto movesOf = StoreKeys::listOfMoves(entry.key);
             if ((removalsOf || movesOf) && kind) {
+                if (local && *local == entry.data) {
+                    // The same on both sides (this computer's own, come
+                    // back): nothing to join, read or count again.
+                    store->ledger().forgetTookLast(entry.key);
+                    writeSynced(db, entry.key, entry.data);
+                    dropWaiting(db, entry.key);
+                    continue;
+                }
                 if (!StoreKeys::holds(*kind, entry.data)) {
                     refuse();
                     continue;
@@ -638,6 +646,8 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
             // A joined list as read, until its text is made once the passes
             // below are through with it.
             std::optional<Json> joinedList;
+            // Whether it is the pulled list as it came, record for record.
+            bool asPulled = false;
             std::vector<RecordMerge::Received> received;
             if (records) {
                 // A list of records is always joined, never replaced: a
@@ -661,7 +671,7 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                 const auto tie = StoreKeys::tieOf(entry.dbName, entry.key);
                 if (RecordMerge::looksLikeList(localText) && RecordMerge::looksLikeList(pulledText))
                     joinedList = RecordMerge::mergeListTexts(synced, localText, pulledText, natural, &removals,
-                                                             &received, tie);
+                                                             &received, tie, &asPulled);
                 else
                     joined = RecordMerge::merge(synced, localText, pulledText, natural, &removals, &received, tie);
                 if (!joined && !joinedList && kind) {
@@ -692,7 +702,8 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                         floor = std::max(floor, NumberSeries::highestClaimed(held.mine, held.others));
                         toSettle.insert({entry.dbName, counterKey});
                     }
-                    RecordMerge::settleNumbersIn(*joinedList, numbered->field, floor, &highest);
+                    if (RecordMerge::settleNumbersIn(*joinedList, numbered->field, floor, &highest))
+                        asPulled = false;
                     if (highest > counter) {
                         store->forgetWritten(counterKey);
                         insertOrReplace(db, counterKey, numberText(double(highest)), now);
@@ -719,7 +730,8 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                             number && *number >= 1 && *number < 9e15 ? std::int64_t(*number) - 1 : 0;
                     }
                     std::map<std::string, std::int64_t> highest;
-                    RecordMerge::settleSerialsIn(*joinedList, serials->field, serials->kindField, floors, &highest);
+                    if (RecordMerge::settleSerialsIn(*joinedList, serials->field, serials->kindField, floors, &highest))
+                        asPulled = false;
                     bool raised = false;
                     for (const StoreKeys::SerialCounter& counter : serials->counters) {
                         const std::string kind(counter.kind);
@@ -760,26 +772,30 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                                                          std::string(moving->count), std::move(moved)}});
                     }
                 }
-                joined = dumpJson(*joinedList);
+                // The pulled list as it came is its own text: neither written
+                // out again nor copied; `joined` then stands for it.
+                asPulled = asPulled && !isEmptyData(entry.data);
+                joined = asPulled ? std::string() : dumpJson(*joinedList);
                 joinedList.reset();
             }
             if (records && joined) {
+                const std::string& joinedText = asPulled ? entry.data : *joined;
                 writeSynced(db, entry.key, entry.data);
                 keepReceived(db, entry.key, received, now);
                 joinedLists.insert({entry.dbName, entry.key});
-                if (*joined == *local) {
+                if (joinedText == *local) {
                     // Nothing new here; what this side holds beyond the
                     // pulled list is sent back.
-                    if (*joined == entry.data)
+                    if (joinedText == entry.data)
                         dropWaiting(db, entry.key);
                     else if (!isWaiting(db, entry.key))
                         noteWaiting(db, entry.key);
-                } else if (*joined == entry.data) {
+                } else if (joinedText == entry.data) {
                     write(entry.data, pulledAt);
                     dropWaiting(db, entry.key);
                 } else {
                     // The joined value is a change of this side: it waits.
-                    write(*joined, now);
+                    write(joinedText, now);
                     noteWaiting(db, entry.key);
                 }
                 continue;
@@ -855,42 +871,71 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                 writeBack(dbName, mapKey, *raised);
         }
         // A changed record's slots hold what the record says it moved (0
-        // where it names a record no more).
+        // where it names a record no more). Only the records that hold those
+        // slots or are named by them are read and written, and counted again
+        // below, unless the whole list is counted again anyway.
+        std::map<std::pair<std::string, std::string>, RecordMerge::Moves> touchedOf;
         {
-            std::map<std::pair<std::string, std::string>, RecordMerge::Moves> movesOf;
-            std::set<std::pair<std::string, std::string>> changedMoves;
-            for (const RecordMoves& one : recordMoves) {
-                const std::pair<std::string, std::string> list{one.dbName, one.countedList};
-                auto it = movesOf.find(list);
-                if (it == movesOf.end()) {
-                    const auto held = readData(handles.at(one.dbName), StoreKeys::movesKeyOf(one.countedList));
-                    it = movesOf.emplace(list, held ? RecordMerge::readMoves(*held) : RecordMerge::Moves{}).first;
+            std::map<std::pair<std::string, std::string>, std::vector<const RecordMoves*>> slotsOf;
+            for (const RecordMoves& one : recordMoves)
+                slotsOf[{one.dbName, one.countedList}].push_back(&one);
+            for (const auto& [list, ones] : slotsOf) {
+                const std::string movesKey = StoreKeys::movesKeyOf(list.second);
+                const auto held = readData(handles.at(list.first), movesKey);
+                const std::string& count = ones.front()->slot.count;
+                const bool oneCount = std::all_of(ones.begin(), ones.end(),
+                                                  [&count](const RecordMoves* one) { return one->slot.count == count; });
+                if (held && oneCount) {
+                    std::vector<MovesText::SlotToSet> toSet;
+                    for (const RecordMoves* one : ones)
+                        toSet.push_back({one->slot.name, one->slot.moved, one->slot.at});
+                    if (auto set = MovesText::setSlots(*held, count, toSet)) {
+                        if (set->changed) {
+                            writeBack(list.first, movesKey, set->text);
+                            touchedOf[list] = std::move(set->touched);
+                        }
+                        continue;
+                    }
                 }
-                if (RecordMerge::setSlot(it->second, one.slot.count, one.slot.name, one.slot.moved, one.slot.at))
-                    changedMoves.insert(list);
-            }
-            for (const auto& list : changedMoves) {
-                writeBack(list.first, StoreKeys::movesKeyOf(list.second), RecordMerge::writeMoves(movesOf.at(list)));
-                toCount.insert(list);
+                RecordMerge::Moves moves = held ? RecordMerge::readMoves(*held) : RecordMerge::Moves{};
+                bool changed = false;
+                for (const RecordMoves* one : ones)
+                    changed = RecordMerge::setSlot(moves, one->slot.count, one->slot.name, one->slot.moved, one->slot.at)
+                              || changed;
+                if (changed) {
+                    writeBack(list.first, movesKey, RecordMerge::writeMoves(moves));
+                    toCount.insert(list);
+                }
             }
         }
         // Each count is what its moves give, whichever copy of the list
         // the join kept: a list sent without a move does not take it away.
+        const auto countAgain = [&](const std::string& dbName, const std::string& listKey,
+                                    const RecordMerge::Moves& moves, const std::string& held) {
+            sqlite3* db = handles.at(dbName);
+            const auto counted = RecordMerge::withCounts(held, StoreKeys::naturalKeyOf(dbName, listKey),
+                                                         StoreKeys::countersOf(dbName, listKey), moves);
+            if (!counted)
+                return;
+            writeBack(dbName, listKey, *counted);
+            // Counted back to what the other side holds: nothing to send.
+            if (const auto synced = readSynced(db, listKey); synced && *synced == *counted)
+                dropWaiting(db, listKey);
+        };
         for (const auto& [dbName, listKey] : toCount) {
             sqlite3* db = handles.at(dbName);
             const auto held = readData(db, listKey);
             const auto movesText = readData(db, StoreKeys::movesKeyOf(listKey));
             if (!held || !movesText)
                 continue;
-            const auto counted = RecordMerge::withCounts(*held, StoreKeys::naturalKeyOf(dbName, listKey),
-                                                         StoreKeys::countersOf(dbName, listKey),
-                                                         RecordMerge::readMoves(*movesText));
-            if (!counted)
+            countAgain(dbName, listKey, RecordMerge::readMoves(*movesText), *held);
+        }
+        // Where only some records' slots were set, those records alone.
+        for (const auto& [list, touched] : touchedOf) {
+            if (toCount.count(list))
                 continue;
-            writeBack(dbName, listKey, *counted);
-            // Counted back to what the other side holds: nothing to send.
-            if (const auto synced = readSynced(db, listKey); synced && *synced == *counted)
-                dropWaiting(db, listKey);
+            if (const auto held = readData(handles.at(list.first), list.second))
+                countAgain(list.first, list.second, touched, *held);
         }
         for (auto& [db, transaction] : transactions)
             transaction->commit();

@@ -40,6 +40,18 @@ void TextMarker::take(std::uint64_t word)
 
 void TextMarker::add(std::string_view part)
 {
+    // The head's hash is taken as the text's kHead-th byte comes.
+    if (m_length < TextMark::kHead && m_length + part.size() >= TextMark::kHead) {
+        const std::size_t first = TextMark::kHead - m_length;
+        addPart(part.substr(0, first));
+        m_head = hashNow();
+        part.remove_prefix(first);
+    }
+    addPart(part);
+}
+
+void TextMarker::addPart(std::string_view part)
+{
     m_length += part.size();
     const auto* bytes = reinterpret_cast<const unsigned char*>(part.data());
     std::size_t size = part.size();
@@ -62,6 +74,12 @@ void TextMarker::add(std::string_view part)
 
 TextMark TextMarker::mark() const
 {
+    const std::size_t hash = hashNow();
+    return {m_length, hash, m_length < TextMark::kHead ? hash : m_head};
+}
+
+std::size_t TextMarker::hashNow() const
+{
     std::uint64_t state = m_state;
     unsigned char tail[8] = {};
     std::memcpy(tail, m_pending, m_pendingSize);
@@ -73,7 +91,7 @@ TextMark TextMarker::mark() const
     state ^= state >> 33;
     state *= 0xC4CEB9FE1A85EC53ULL;
     state ^= state >> 33;
-    return {m_length, static_cast<std::size_t>(state)};
+    return static_cast<std::size_t>(state);
 }
 
 }  // namespace ledgio

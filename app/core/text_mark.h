@@ -10,11 +10,18 @@ namespace ledgio {
 // of its bytes.
 struct TextMark
 {
+    // How far a text's head goes: the mark of that much of it is kept too.
+    static constexpr std::size_t kHead = 64 * 1024;
+
     std::size_t length = 0;
     std::size_t hash = 0;
+    // The hash of the text's first kHead bytes (of all of it when shorter),
+    // for telling early that a text is not this one; 0 when not known.
+    // Marks are the same text by their length and hash alone.
+    std::size_t head = 0;
 
     static TextMark of(std::string_view text);
-    bool operator==(const TextMark&) const = default;
+    bool operator==(const TextMark& other) const { return length == other.length && hash == other.hash; }
 };
 
 // Makes the mark of a text given a part at a time, as it arrives: however
@@ -27,7 +34,11 @@ public:
     TextMark mark() const;
 
 private:
+    void addPart(std::string_view part);
+    std::size_t hashNow() const;
     void take(std::uint64_t word);
+
+    std::size_t m_head = 0;  // once kHead bytes came
 
     std::uint64_t m_state = 0x9E3779B97F4A7C15ULL;
     std::size_t m_length = 0;

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <QTest>
 
+#include <cctype>
+
 using namespace ledgio;
 using namespace ledgio::test;
 
@@ -226,8 +228,11 @@ private Q_SLOTS:
         QTest::newRow("names escaped") << reply({escapedNames, other}) << left + " " + joined + " complete";
         QTest::newRow("data before the key: read, and known by its mark")
             << reply({dataFirst, other}) << left + " " + joined + " complete";
-        QTest::newRow("another computer's text for the key") << reply({overwritten, other}) << QStringLiteral("asked again");
-        QTest::newRow("a longer text for the key") << reply({longer}) << QStringLiteral("asked again");
+        // A short text is held whole as it passes: another one is kept.
+        QTest::newRow("another computer's text for the key")
+            << reply({overwritten, other}) << QString::fromStdString("ledgio/sales=" + theirs) + " " + joined + " complete";
+        QTest::newRow("a longer text for the key")
+            << reply({longer}) << QString::fromStdString("ledgio/sales=" + sent + " ") + " complete";
         QTest::newRow("this computer's entry twice") << reply({mine, mine}) << left + " " + left + " complete";
         QTest::newRow("cut short in the text left out")
             << QByteArray::fromStdString(J("{'success':true,'blobs':[") + mine.substr(0, mine.size() / 2))
@@ -254,11 +259,79 @@ private Q_SLOTS:
             PullReplyStream stream(sentMark);
             for (std::size_t from = 0; from < whole.size(); from += cut)
                 stream.add(std::string_view(whole).substr(from, cut));
-            if (!QByteArray(QTest::currentDataTag()).startsWith("data before"))
+            if (read.contains(QLatin1String("<left out>")) && !QByteArray(QTest::currentDataTag()).startsWith("data before"))
                 QVERIFY2(stream.kept().find("MINE") == std::string::npos, "this computer's text was kept");
             const PullReply reply = readPullReply(stream.kept(), sentLast, stream.leftOut());
             const bool askedAgain = stream.lost() || reply.askAgainWhole;
             QCOMPARE(askedAgain ? QStringLiteral("asked again") : summary(reply), read);
+        }
+    }
+
+    // A long text is known by its head as it passes: another computer's
+    // list whose head is not the one sent is kept, the head held as it
+    // came, however the reply is cut; one known only at its end is asked
+    // for again; this computer's own is never held past its head.
+    void aLongTextIsKnownByItsHead()
+    {
+        std::string sent = "[";
+        for (int i = 0; sent.size() < 3 * TextMark::kHead; ++i)
+            sent += J("{'id':'") + std::to_string(i) + J("','name':'شاي MINE'},");
+        sent.back() = ']';
+        const std::string newOnTop = J("[{'id':'new','name':'THEIRS'},") + sent.substr(1);
+        std::string changedBelow = sent;
+        changedBelow.replace(changedBelow.size() - 20, 4, "ours");
+        // One letter changed where the head ends on the wire.
+        std::string wire;
+        appendJsonText(sent, wire);
+        std::size_t last = TextMark::kHead;  // the head's last byte, within the quotes
+        while (!std::isalnum(static_cast<unsigned char>(wire[last])))
+            --last;
+        wire[last] = wire[last] == 'Z' ? 'Y' : 'Z';
+        const std::string headChangedAtItsEnd = parseJson(wire)->get<std::string>();
+        const SentLast sentLast = [&](const std::string& db, const std::string& key, const TextMark& mark) {
+            return db == "ledgio" && key == "sales" && mark == wireMark(sent);
+        };
+        const PullReplyStream::SentMark sentMark = [&](const std::string& db, const std::string& key) {
+            return db == "ledgio" && key == "sales" ? std::optional<TextMark>(wireMark(sent)) : std::nullopt;
+        };
+        struct Case
+        {
+            const char* what;
+            std::string data;
+            const char* read;  // "kept", "left out" or "asked again"
+        };
+        const std::vector<Case> cases = {
+            {"this computer's own", sent, "left out"},
+            {"a sale on top", newOnTop, "kept"},
+            {"the head changed at its very end", headChangedAtItsEnd, "kept"},
+            {"changed below the head", changedBelow, "asked again"},
+        };
+        for (const Case& c : cases) {
+            std::string quoted;
+            appendJsonText(c.data, quoted);
+            const std::string whole = J("{'success':true,'blobs':[{'db_name':'ledgio','key':'sales','data':") + quoted
+                                      + J(",'updated_at':'2024-05-01T10:00:00Z'}]}");
+            const std::string expected = "ledgio/sales=" + (std::string_view(c.read) == "kept" ? c.data : "<left out>");
+            for (const std::size_t cut : {std::size_t(1), std::size_t(7), std::size_t(4096), TextMark::kHead,
+                                          whole.size() + 1}) {
+                PullReplyStream stream(sentMark);
+                for (std::size_t from = 0; from < whole.size(); from += cut)
+                    stream.add(std::string_view(whole).substr(from, cut));
+                const PullReply reply = readPullReply(stream.kept(), sentLast, stream.leftOut());
+                const QByteArray where = QByteArray(c.what) + ", cut every " + QByteArray::number(qulonglong(cut));
+                if (std::string_view(c.read) == "asked again") {
+                    QVERIFY2(stream.lost() || reply.askAgainWhole, where);
+                    continue;
+                }
+                QVERIFY2(!stream.lost() && !reply.askAgainWhole, where);
+                QVERIFY2(reply.complete && reply.entries.size() == 1, where);
+                const PulledEntry& entry = reply.entries.front();
+                QVERIFY2(entry.dbName + "/" + entry.key + "=" + (entry.leftOut ? std::string("<left out>") : entry.data)
+                             == expected,
+                         where);
+                if (std::string_view(c.read) == "left out")
+                    QVERIFY2(stream.kept().size() < 200, where);
+            }
         }
     }
 
@@ -431,7 +504,8 @@ private Q_SLOTS:
         QVERIFY(store.ledger().tookLast("ledgio_sales", wireMark(mine)));
 
         // Another computer's text of the same length takes the place of
-        // this computer's on the service: it is joined all the same.
+        // this computer's on the service: it is joined all the same, from
+        // the one reply (a text this short is held whole as it passes).
         std::string theirSales = mine;
         theirSales.replace(theirSales.find('1'), 1, "2");
         QCOMPARE(theirSales.size(), mine.size());
@@ -439,7 +513,7 @@ private Q_SLOTS:
         const auto pullsThen = m_standin.requestsTo(QStringLiteral("/api/sync/pull")).size();
         QVERIFY(await(ServerSyncService::pullAndMerge()));
         QVERIFY(syncSettles());
-        QCOMPARE(m_standin.requestsTo(QStringLiteral("/api/sync/pull")).size(), pullsThen + 2);
+        QCOMPARE(m_standin.requestsTo(QStringLiteral("/api/sync/pull")).size(), pullsThen + 1);
         // Their list lacks this computer's sale, which never reached them:
         // it stays beside theirs.
         QCOMPARE(QString::fromStdString(*await(store.getString("ledgio_sales"))),

@@ -450,6 +450,66 @@ private Q_SLOTS:
         QCOMPARE(fromEmpty->text, RecordMerge::writeMoves(fresh));
     }
 
+    // A pull that brings sales sets each one's slot in the moves of the
+    // products it names: only the products that hold the slot or are named
+    // are read and written, and the text comes out as setting the slots on
+    // the whole would make it, with the counts of those products as the
+    // whole gives them.
+    void slotsSetInPlaceAsWhole()
+    {
+        RecordMerge::Moves held;
+        const auto slot = [](std::int64_t value, std::int64_t at) { return RecordMerge::Slot{Json(value), at}; };
+        for (const char* key : {"Apple", "Mint \"green\" \\ tea", "Tea", "Zaatar", "شاي"})
+            held[key]["sold"]["~"] = slot(10, 1);
+        held["Apple"]["sold"]["sale:1"] = slot(2, 5);
+        held["Tea"]["sold"]["sale:1"] = slot(1, 5);
+        held["Tea"]["sold"]["sale:12"] = slot(4, 6);
+        held["شاي"]["sold"]["sale:7"] = slot(3, 9);
+        held["Zaatar"]["quantity"]["sale:3"] = slot(1, 4);
+        const std::string text = RecordMerge::writeMoves(held);
+        using Moved = std::map<std::string, std::int64_t>;
+
+        struct Case
+        {
+            const char* what;
+            std::vector<MovesText::SlotToSet> toSet;
+        };
+        const std::vector<Case> cases = {
+            {"a new sale's products", {{"sale:40", Moved{{"Apple", 1}, {"شاي", 2}}, 50}}},
+            {"a sale that names its products again", {{"sale:1", Moved{{"Apple", 2}, {"Tea", 1}}, 50}}},
+            {"a sale edited off a product, onto another", {{"sale:1", Moved{{"Apple", 3}, {"Zaatar", 1}}, 50}}},
+            {"a sale that names a product never moved", {{"sale:9", Moved{{"Fig", 2}}, 50}}},
+            {"a name held whole in a longer one", {{"sale:12", Moved{}, 50}, {"sale:1", Moved{{"Tea", 1}}, 3}}},
+            {"a slot kept in another count", {{"sale:3", Moved{{"Apple", 1}}, 50}}},
+            {"a slot written later than the edit", {{"sale:7", Moved{{"شاي", 5}}, 2}}},
+            {"sales with nothing in common", {{"sale:40", Moved{{"Apple", 1}}, 50}, {"x", Moved{{"Tea", 1}}, 50}}},
+        };
+        for (const Case& c : cases) {
+            RecordMerge::Moves whole = RecordMerge::readMoves(text);
+            bool changed = false;
+            for (const MovesText::SlotToSet& one : c.toSet)
+                changed = RecordMerge::setSlot(whole, "sold", one.name, one.moved, one.at) || changed;
+            const auto set = MovesText::setSlots(text, "sold", c.toSet);
+            QVERIFY2(set, c.what);
+            QVERIFY2(set->changed == changed, c.what);
+            if (!changed)
+                continue;
+            QVERIFY2(set->text == RecordMerge::writeMoves(whole), c.what);
+            for (const auto& [key, counts] : set->touched)
+                QVERIFY2(RecordMerge::countOf(counts.at("sold")) == RecordMerge::countOf(whole.at(key).at("sold")), c.what);
+            // Every product whose count the whole changed is among those touched.
+            const RecordMerge::Moves before = RecordMerge::readMoves(text);
+            for (const auto& [key, counts] : whole) {
+                const auto was = before.find(key);
+                if (was == before.end() || was->second != counts)
+                    QVERIFY2(set->touched.count(key), c.what);
+            }
+        }
+        // A name the writer escapes, or a text it would not make, is left to the whole.
+        QVERIFY(!MovesText::setSlots(text, "sold", {{"sale:\"1", Moved{{"Apple", 1}}, 50}}));
+        QVERIFY(!MovesText::setSlots(text + "x", "sold", {{"sale:1", Moved{{"Apple", 1}}, 50}}));
+    }
+
     // The institution's serials are text with their number last, counted
     // per kind: a clash is settled the same way everywhere, in its kind,
     // and a header's counter never goes back.
@@ -480,6 +540,53 @@ private Q_SLOTS:
                                                                          counters)),
                  QStringLiteral(R"({"name":"New","nextSerial":"7","nextQuoteSerial":"9"})"));
         QVERIFY(!RecordMerge::withHigherCounters(R"({"nextSerial":"7"})", R"({"nextSerial":"x"})", counters));
+    }
+
+    // A join that comes out as the pulled list, record for record and in
+    // its order, says so (its text is then the pulled text); any other
+    // does not.
+    void aJoinTellsWhenItIsThePulledList()
+    {
+        const auto J = [](const char* text) {
+            std::string json(text);
+            std::replace(json.begin(), json.end(), '\'', '"');
+            return json;
+        };
+        const std::string held = J("[{'id':'a','n':1},{'id':'b','n':2},{'id':'c','n':3}]");
+        struct Case
+        {
+            const char* what;
+            std::string base, local, pulled;
+            bool asPulled;
+        };
+        const std::vector<Case> cases = {
+            {"nothing changed", held, held, held, true},
+            {"theirs on top", held, held, J("[{'id':'n','n':9},{'id':'a','n':1},{'id':'b','n':2},{'id':'c','n':3}]"), true},
+            {"theirs between", held, held, J("[{'id':'a','n':1},{'id':'n','n':9},{'id':'b','n':2},{'id':'c','n':3}]"), true},
+            {"one changed there", held, held, J("[{'id':'a','n':1},{'id':'b','n':7},{'id':'c','n':3}]"), true},
+            {"one lacking there", held, held, J("[{'id':'a','n':1},{'id':'c','n':3}]"), false},
+            {"one added here", held, J("[{'id':'h','n':5},{'id':'a','n':1},{'id':'b','n':2},{'id':'c','n':3}]"), held, false},
+            {"changed on both sides", held, J("[{'id':'a','n':1},{'id':'b','n':2,'x':1},{'id':'c','n':3}]"),
+             J("[{'id':'a','n':1},{'id':'b','n':7},{'id':'c','n':3}]"), false},
+            {"removed here, as it was there", held, J("[{'id':'a','n':1},{'id':'c','n':3}]"), held, false},
+            {"in another order there", held, held, J("[{'id':'b','n':2},{'id':'a','n':1},{'id':'c','n':3}]"), false},
+        };
+        for (const Case& c : cases) {
+            bool asPulled = !c.asPulled;
+            const auto joined = RecordMerge::mergeListTexts(c.base, c.local, c.pulled, {}, nullptr, nullptr, {}, &asPulled);
+            QVERIFY2(joined, c.what);
+            QVERIFY2(asPulled == c.asPulled, c.what);
+            if (asPulled)
+                QVERIFY2(dumpJson(*joined) == c.pulled, c.what);
+        }
+        // A record the removals name stays out: the join is not the pulled list.
+        RecordMerge::Removals removals;
+        removals["n"] = RecordMerge::readRemovals(R"({"n":{"gone":true,"at":"2099-01-01T00:00:00.000Z"}})")["n"];
+        bool asPulled = true;
+        const auto without = RecordMerge::mergeListTexts(held, held, cases[1].pulled, {}, &removals, nullptr, {}, &asPulled);
+        QVERIFY(without);
+        QCOMPARE(dumpJson(*without), held);
+        QVERIFY(!asPulled);
     }
 
     void aLongListIsJoinedWhole()
