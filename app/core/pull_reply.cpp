@@ -244,6 +244,8 @@ bool readEntry(FrameReader& reader, const SentLast& sentLast, std::optional<Pull
         const TextMark mark = TextMark::of(data->substr(1, data->size() - 2));
         if (sentLast(*dbName, *key, mark))
             made.leftOut = mark;
+        else
+            made.wireMark = mark;
     }
     if (data && !made.leftOut) {
         // A list sent as one text is megabytes long: read on several

@@ -466,6 +466,9 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
         // What each write changed, told once it is committed; compared only
         // while somebody follows the store's pulls.
         std::vector<PulledWrite> told;
+        // Lists both sides now hold as the pulled text, by the mark of that
+        // text on the wire: the same text pulled again passes unread.
+        std::vector<std::tuple<LocalDb*, std::string, TextMark>> heldAlike;
         // `held`: the text the key holds, when already read.
         const auto tellWrite = [&told](sqlite3* db, const std::string& dbName, const std::string& key,
                                        const std::string& text, const std::optional<std::string>* held = nullptr) {
@@ -631,8 +634,13 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                 continue;
             }
             const auto synced = readSynced(db, entry.key);
-            if (synced && *synced == entry.data)
-                continue;  // the other side holds what both held: this side's change goes on waiting
+            if (synced && *synced == entry.data) {
+                // The other side holds what both held: this side's change
+                // goes on waiting.
+                if (records && *local == entry.data && entry.wireMark)
+                    heldAlike.emplace_back(store, entry.key, *entry.wireMark);
+                continue;
+            }
             // The same text on both sides: one value when nothing tells what
             // both started from, or when it is no list; a list is joined, as
             // both may have made the same move (each sold one of a product).
@@ -783,6 +791,8 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                 writeSynced(db, entry.key, entry.data);
                 keepReceived(db, entry.key, received, now);
                 joinedLists.insert({entry.dbName, entry.key});
+                if (joinedText == entry.data && entry.wireMark)
+                    heldAlike.emplace_back(store, entry.key, *entry.wireMark);
                 if (joinedText == *local) {
                     // Nothing new here; what this side holds beyond the
                     // pulled list is sent back.
@@ -940,6 +950,8 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
         for (auto& [db, transaction] : transactions)
             transaction->commit();
         PulledWrites::tell(std::move(told));
+        for (const auto& [store, key, mark] : heldAlike)
+            store->ledger().noteTookLast(key, mark);
         for (const auto& [name, db] : handles)
             stores.at(name)->ledger().recountUnsynced(db);
         return written;

@@ -36,6 +36,9 @@ struct PulledEntry
     // the mark of the text this computer sent last for the key, which the
     // store took (see SyncLedger::tookLast); `data` is then empty.
     std::optional<TextMark> leftOut = std::nullopt;
+    // The mark of the data's text as it stood on the wire, when the reply
+    // was read beside what this computer sent last.
+    std::optional<TextMark> wireMark = std::nullopt;
 };
 
 // A record another computer added or changed, as a pull's join took it.

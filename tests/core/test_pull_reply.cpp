@@ -477,6 +477,25 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(*await(store.getString("ledgio_sales"))), QString::fromStdString(theirs));
         QVERIFY(!store.ledger().tookLast("ledgio_sales", wireMark(mine)));
         QCOMPARE(announced.size(), 1);
+        // Both sides now hold their text: pulled again (the next pull asks
+        // from a little before this one), it passes unread and changes nothing.
+        QVERIFY(store.ledger().tookLast("ledgio_sales", wireMark(theirs)));
+        QVERIFY(await(ServerSyncService::pullAndMerge()));
+        QVERIFY(syncSettles());
+        QCOMPARE(announced.size(), 1);
+        QCOMPARE(QString::fromStdString(*await(store.getString("ledgio_sales"))), QString::fromStdString(theirs));
+
+        // A list joined with a change made here is no longer what the other
+        // side holds: its text is read whenever it comes again.
+        const std::string here = J("[{'id':'3'},{'id':'1','name':'علبة \\'شاي\\''},{'id':'2'}]");
+        await(store.setString("ledgio_sales", here));
+        QVERIFY(syncSettles());
+        const std::string theirsAgain = J("[{'id':'4'},{'id':'1','name':'علبة \\'شاي\\''},{'id':'2'}]");
+        QCOMPARE(pushFromElsewhere("ledgio_sales", theirsAgain), 200);
+        QVERIFY(await(ServerSyncService::pullAndMerge()));
+        QVERIFY(!store.ledger().tookLast("ledgio_sales", wireMark(theirsAgain)));
+        QCOMPARE(QString::fromStdString(*await(store.getString("ledgio_sales"))),
+                 QString::fromStdString(J("[{'id':'4'},{'id':'3'},{'id':'1','name':'علبة \\'شاي\\''},{'id':'2'}]")));
         ServerSyncService::stop();
     }
 
