@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,6 +44,9 @@ struct Reply
     int status = 200;
     std::string contentType = "application/json";
     std::string body;
+    // Sent after `body`, one after another, never put together: a pull's
+    // entries are the texts the service holds, megabytes each.
+    std::vector<std::shared_ptr<const std::string>> parts;
     std::vector<std::pair<std::string, std::string>> headers;
 };
 

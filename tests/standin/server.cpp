@@ -12,6 +12,9 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <memory>
+
+#include <algorithm>
 #include <exception>
 
 namespace standin {
@@ -175,7 +178,10 @@ void Server::send(QTcpSocket* socket, const Reply& reply, bool closeAfter)
     const bool withBody = !takesNoBody(reply.status);
     if (withBody) {
         head += "Content-Type: " + QByteArray::fromStdString(reply.contentType) + "\r\n";
-        head += "Content-Length: " + QByteArray::number(qsizetype(reply.body.size())) + "\r\n";
+        std::size_t length = reply.body.size();
+        for (const auto& part : reply.parts)
+            length += part->size();
+        head += "Content-Length: " + QByteArray::number(qulonglong(length)) + "\r\n";
     }
     bool dated = false;
     for (const auto& [name, value] : reply.headers) {
@@ -191,8 +197,50 @@ void Server::send(QTcpSocket* socket, const Reply& reply, bool closeAfter)
     socket->write(head);
     if (withBody)
         socket->write(reply.body.data(), qint64(reply.body.size()));
+    if (withBody && !reply.parts.empty()) {
+        sendParts(socket, reply.parts, closeAfter);
+        return;
+    }
     if (closeAfter)
         socket->disconnectFromHost();
+}
+
+void Server::sendParts(QTcpSocket* socket, std::vector<std::shared_ptr<const std::string>> parts, bool closeAfter)
+{
+    // Handed to the connection a megabyte at a time as it takes them: a
+    // reply of a hundred megabytes is never copied whole into its buffer.
+    static constexpr std::size_t kAtOnce = 1 << 20;
+    struct Sending
+    {
+        std::vector<std::shared_ptr<const std::string>> parts;
+        std::size_t part = 0;
+        std::size_t at = 0;
+        QMetaObject::Connection written;
+    };
+    auto sending = std::make_shared<Sending>();
+    sending->parts = std::move(parts);
+    const QPointer<QTcpSocket> connection(socket);
+    const auto feed = [sending, connection, closeAfter] {
+        if (!connection)
+            return;
+        while (sending->part < sending->parts.size() && std::size_t(connection->bytesToWrite()) < kAtOnce) {
+            const std::string& part = *sending->parts[sending->part];
+            const std::size_t size = std::min(kAtOnce, part.size() - sending->at);
+            connection->write(part.data() + sending->at, qint64(size));
+            sending->at += size;
+            if (sending->at == part.size()) {
+                ++sending->part;
+                sending->at = 0;
+            }
+        }
+        if (sending->part < sending->parts.size())
+            return;
+        QObject::disconnect(sending->written);
+        if (closeAfter)
+            connection->disconnectFromHost();
+    };
+    sending->written = connect(socket, &QTcpSocket::bytesWritten, socket, feed);
+    feed();
 }
 
 }  // namespace standin

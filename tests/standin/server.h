@@ -58,6 +58,7 @@ private:
     std::optional<Script> takeScript(const Request& request);
     Reply dispatch(const Request& request);
     void send(QTcpSocket* socket, const Reply& reply, bool closeAfter);
+    void sendParts(QTcpSocket* socket, std::vector<std::shared_ptr<const std::string>> parts, bool closeAfter);
 
     std::map<std::pair<std::string, std::string>, Handler> m_routes;
     std::map<std::pair<std::string, std::string>, Handler> m_prefixRoutes;

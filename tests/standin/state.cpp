@@ -18,9 +18,14 @@ Json Entry::toJson() const
 
 const std::string& Entry::text() const
 {
+    return *sharedText();
+}
+
+std::shared_ptr<const std::string> Entry::sharedText() const
+{
     if (!m_text)
         m_text = std::make_shared<const std::string>(dump(toJson()));
-    return *m_text;
+    return m_text;
 }
 
 std::optional<Entry> Entry::fromJson(const Json& value)

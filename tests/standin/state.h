@@ -36,6 +36,8 @@ public:
     // toJson's compact text, written once: a list sent whole is megabytes,
     // and every pull of it sends the same bytes.
     const std::string& text() const;
+    // The same text, held for as long as a reply sends it.
+    std::shared_ptr<const std::string> sharedText() const;
     // Reads {db_name, key, data, updated_at}, all texts; nothing otherwise.
     static std::optional<Entry> fromJson(const Json& value);
 };

@@ -36,22 +36,23 @@ Reply pull(State& state, const Request& request)
             return failure(400, "invalid_request", "since must be an ISO-8601 time");
     }
 
-    // {"success": true, "blobs": [...]}, each entry's text written once.
+    // {"success": true, "blobs": [...]}, each entry's text written once
+    // and sent as it is held, as a service sends what it stores.
     Reply reply;
     reply.body = R"({"success":true,"blobs":[)";
+    static const auto comma = std::make_shared<const std::string>(",");
+    static const auto end = std::make_shared<const std::string>("]}");
     if (const Workspace* workspace = state.findWorkspace(workspaceId)) {
-        bool first = true;
         for (const Entry& entry : workspace->entries) {
             if (since && entry.receivedAt <= *since)
                 continue;
-            if (!first)
-                reply.body += ',';
-            first = false;
-            reply.body += entry.text();
+            if (!reply.parts.empty())
+                reply.parts.push_back(comma);
+            reply.parts.push_back(entry.sharedText());
         }
         touch(state.workspace(workspaceId), request.param("device_id"));
     }
-    reply.body += "]}";
+    reply.parts.push_back(end);
     return reply;
 }
 
