@@ -104,8 +104,7 @@ QCoro::Task<HttpResponse> HttpClient::getInPlace(QString path, QueryParams query
     co_return co_await send("GET", std::move(path), std::move(query), std::nullopt, true);
 }
 
-QCoro::Task<HttpResponse> HttpClient::getStreamed(QString path, QueryParams query,
-                                                  std::function<void(QByteArray part)> take)
+QCoro::Task<HttpResponse> HttpClient::getStreamed(QString path, QueryParams query, PartTaker take)
 {
     co_return co_await send("GET", std::move(path), std::move(query), std::nullopt, false, std::move(take));
 }
@@ -152,7 +151,7 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
 
 QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QString path, QueryParams query,
                                            std::optional<QByteArray> body, bool inPlace,
-                                           std::function<void(QByteArray part)> take)
+                                           PartTaker take)
 {
     QUrl url(m_baseUrl() + path);
     if (!query.empty()) {
@@ -203,16 +202,37 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QString path, QueryP
     // interface thread.
     QByteArray received;
     qint64 handedOn = 0;
-    const auto takeArrived = [&received, reply, &take, &handedOn] {
+    // A taker that holds enough is given nothing until it asks for more:
+    // the rest waits in the connection, which stops reading meanwhile.
+    struct Flow
+    {
+        bool held = false;
+        bool done = false;  // the reply ended: nothing is taken on asking
+        std::function<void()> takeAgain;
+    };
+    const auto flow = std::make_shared<Flow>();
+    const std::function<void()> more = [flow] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [flow] {
+                if (flow->done || !flow->held)
+                    return;
+                flow->held = false;
+                flow->takeAgain();
+            },
+            Qt::QueuedConnection);
+    };
+    const auto takeArrived = [&received, reply, &take, &handedOn, &flow, &more] {
         if (reply->attribute(QNetworkRequest::DownloadBufferAttribute).isValid())
             return;
         const qint64 count = reply->bytesAvailable();
-        if (count <= 0)
+        if (count <= 0 || flow->held)
             return;
         if (take) {
             QByteArray part = reply->read(count);
             handedOn += part.size();
-            take(std::move(part));
+            if (!take(std::move(part), more))
+                flow->held = true;
             return;
         }
         const qsizetype at = received.size();
@@ -241,8 +261,13 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray verb, QString path, QueryP
         }
     });
     QObject::connect(reply, &QNetworkReply::readyRead, &connectTimer, takeArrived);
+    flow->takeAgain = takeArrived;
 
     co_await qCoro(reply).waitForFinished();
+    // Whatever is left is handed on now.
+    flow->done = true;
+    flow->held = false;
+    flow->takeAgain = nullptr;
 
     HttpResponse response;
     if (isTransportFailure(reply->error())) {

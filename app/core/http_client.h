@@ -70,10 +70,14 @@ public:
     // received into (see HttpResponse::room): for replies of megabytes,
     // read once and let go.
     QCoro::Task<HttpResponse> getInPlace(QString path, QueryParams query = {});
+    // Takes a part of a body as it arrives; false when it holds enough for
+    // now: nothing more is taken until it calls `more` (from any thread),
+    // and the connection waits meanwhile.
+    using PartTaker = std::function<bool(QByteArray part, std::function<void()> more)>;
     // As get, handing the body to `take` a part at a time as it arrives,
     // never keeping it: the response's body is empty. Parts may come before
     // the status is known, and with any status.
-    QCoro::Task<HttpResponse> getStreamed(QString path, QueryParams query, std::function<void(QByteArray part)> take);
+    QCoro::Task<HttpResponse> getStreamed(QString path, QueryParams query, PartTaker take);
     QCoro::Task<HttpResponse> post(QString path, Json body);
     // Posts JSON text already written (large bodies are written off the interface thread).
     QCoro::Task<HttpResponse> postRaw(QString path, QByteArray jsonText);
@@ -91,7 +95,7 @@ public:
 private:
     QCoro::Task<HttpResponse> send(QByteArray verb, QString path, QueryParams query,
                                    std::optional<QByteArray> body, bool inPlace = false,
-                                   std::function<void(QByteArray part)> take = {});
+                                   PartTaker take = {});
 
     std::function<QString()> m_baseUrl;
     std::chrono::milliseconds m_connectTimeout;

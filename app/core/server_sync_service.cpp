@@ -42,14 +42,23 @@ class StreamFeeder : public std::enable_shared_from_this<StreamFeeder>
 public:
     explicit StreamFeeder(std::shared_ptr<PullReplyStream> stream) : m_stream(std::move(stream)) {}
 
-    void add(QByteArray part)
+    // Whether it can take more now: while more than a few megabytes wait
+    // to be read, it asks for more with `more` once they are read.
+    bool add(QByteArray part, std::function<void()> more)
     {
         const std::lock_guard hold(m_lock);
+        if (m_failed)
+            return true;
+        m_waiting += part.size();
         m_parts.push_back(std::move(part));
-        if (m_active)
-            return;
-        m_active = true;
-        m_reading = QtConcurrent::run([self = shared_from_this()] { self->readWaiting(); });
+        const bool room = m_waiting < kMostWaiting;
+        if (!room)
+            m_more = std::move(more);
+        if (!m_active) {
+            m_active = true;
+            m_reading = QtConcurrent::run([self = shared_from_this()] { self->readWaiting(); });
+        }
+        return room;
     }
 
     // Whether a part could not be read.
@@ -79,31 +88,51 @@ private:
     {
         for (;;) {
             QByteArray part;
+            std::function<void()> more;
             {
                 const std::lock_guard hold(m_lock);
+                if (m_more && m_waiting < kMostWaiting / 2)
+                    more = std::exchange(m_more, nullptr);
                 if (m_parts.empty()) {
                     m_active = false;
+                    if (more)
+                        more();
                     return;
                 }
                 part = std::move(m_parts.front());
                 m_parts.pop_front();
+                m_waiting -= part.size();
             }
+            if (more)
+                more();
             try {
                 m_stream->add(std::string_view(part.constData(), static_cast<std::size_t>(part.size())));
             } catch (...) {
-                // Out of memory, say: the pull fails, and is made again.
-                const std::lock_guard hold(m_lock);
-                m_failed = true;
-                m_parts.clear();
-                m_active = false;
+                // Out of memory, say: the pull fails, and is made again;
+                // the rest of the reply is let through, unread.
+                {
+                    const std::lock_guard hold(m_lock);
+                    m_failed = true;
+                    m_parts.clear();
+                    m_waiting = 0;
+                    m_active = false;
+                    more = std::exchange(m_more, nullptr);
+                }
+                if (more)
+                    more();
                 return;
             }
         }
     }
 
+    // The most that waits to be read before the connection is held back.
+    static constexpr qsizetype kMostWaiting = 8 * 1024 * 1024;
+
     std::shared_ptr<PullReplyStream> m_stream;
     std::mutex m_lock;
     std::deque<QByteArray> m_parts;
+    qsizetype m_waiting = 0;           // the bytes of the parts waiting
+    std::function<void()> m_more;      // asks for more once they are read
     bool m_active = false;  // a reading task takes the parts waiting
     bool m_failed = false;
     QFuture<void> m_reading;
@@ -695,7 +724,8 @@ QCoro::Task<bool> ServerSyncService::pullOnce(MergePulled merge)
             });
         auto feeder = std::make_shared<StreamFeeder>(stream);
         const HttpResponse response = co_await client().getStreamed(
-            QStringLiteral("/pull"), query, [feeder](QByteArray part) { feeder->add(std::move(part)); });
+            QStringLiteral("/pull"), query,
+            [feeder](QByteArray part, std::function<void()> more) { return feeder->add(std::move(part), std::move(more)); });
         co_await feeder->allRead();
         noteServiceClock(response);
         if (response.ok() && response.serverDate)

@@ -20,6 +20,8 @@
 #include <QFloat16>
 #include <QScopeGuard>
 #include <QTest>
+#include <thread>
+#include <atomic>
 #include <optional>
 #include <QTimer>
 #include <QSemaphore>
@@ -572,6 +574,43 @@ private Q_SLOTS:
         QCOMPARE(inPlace.body, text);
         QVERIFY(!inPlace.room.isNull());
         QCOMPARE(static_cast<const void*>(inPlace.body.constData()), static_cast<const void*>(inPlace.room.data()));
+    }
+
+    // A body taken as it arrives waits in the connection while its taker
+    // holds enough, and goes on, whole and in order, once it asks for more
+    // from another thread.
+    void aBodyTakenAsItArrivesWaitsWhileItsTakerIsFull()
+    {
+        QByteArray text;
+        for (int i = 0; text.size() < 6 * 1024 * 1024; ++i)
+            text += QByteArray::number(i) + ',';
+        RawHttpServer server("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                             + QByteArray::number(text.size()) + "\r\n\r\n" + text);
+        HttpClient client([&server] { return server.baseUrl(); }, 60s, 60s, 60s);
+        QByteArray taken;
+        std::atomic<bool> full = false;
+        bool takenWhileFull = false;
+        int timesFull = 0;
+        std::vector<std::thread> askers;
+        const HttpResponse response = await(client.getStreamed(
+            QStringLiteral("/pull"), {}, [&](QByteArray part, std::function<void()> more) {
+                takenWhileFull = takenWhileFull || full;
+                taken += part;
+                full = true;
+                ++timesFull;
+                askers.emplace_back([&full, more] {
+                    full = false;
+                    more();
+                });
+                return false;
+            }));
+        for (std::thread& asker : askers)
+            asker.join();
+        QVERIFY(response.ok());
+        QVERIFY(!takenWhileFull);
+        QVERIFY(timesFull > 1);
+        QCOMPARE(taken.size(), text.size());
+        QVERIFY(taken == text);
     }
 
     void anUnansweredHostFailsAfterTheConnectTime()
