@@ -72,7 +72,8 @@ public:
     QCoro::Task<HttpResponse> getInPlace(QString path, QueryParams query = {});
     // Takes a part of a body as it arrives; false when it holds enough for
     // now: nothing more is taken until it calls `more` (from any thread),
-    // and the connection waits meanwhile.
+    // and the connection waits meanwhile, but for what is left once the
+    // reply ended (no more than the connection holds back), handed on then.
     using PartTaker = std::function<bool(QByteArray part, std::function<void()> more)>;
     // As get, handing the body to `take` a part at a time as it arrives,
     // never keeping it: the response's body is empty. Parts may come before

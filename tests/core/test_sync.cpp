@@ -578,7 +578,8 @@ private Q_SLOTS:
 
     // A body taken as it arrives waits in the connection while its taker
     // holds enough, and goes on, whole and in order, once it asks for more
-    // from another thread.
+    // from another thread; only what is left once the reply ended comes
+    // without asking.
     void aBodyTakenAsItArrivesWaitsWhileItsTakerIsFull()
     {
         QByteArray text;
@@ -589,15 +590,13 @@ private Q_SLOTS:
         HttpClient client([&server] { return server.baseUrl(); }, 60s, 60s, 60s);
         QByteArray taken;
         std::atomic<bool> full = false;
-        bool takenWhileFull = false;
-        int timesFull = 0;
+        std::vector<bool> whileFull;  // for each part taken
         std::vector<std::thread> askers;
         const HttpResponse response = await(client.getStreamed(
             QStringLiteral("/pull"), {}, [&](QByteArray part, std::function<void()> more) {
-                takenWhileFull = takenWhileFull || full;
+                whileFull.push_back(full);
                 taken += part;
                 full = true;
-                ++timesFull;
                 askers.emplace_back([&full, more] {
                     full = false;
                     more();
@@ -607,8 +606,8 @@ private Q_SLOTS:
         for (std::thread& asker : askers)
             asker.join();
         QVERIFY(response.ok());
-        QVERIFY(!takenWhileFull);
-        QVERIFY(timesFull > 1);
+        QVERIFY(whileFull.size() > 1);
+        QVERIFY(std::none_of(whileFull.begin(), whileFull.end() - 1, [](bool held) { return held; }));
         QCOMPARE(taken.size(), text.size());
         QVERIFY(taken == text);
     }
