@@ -738,6 +738,7 @@ QCoro::Task<sqlite3*> LocalDb::database()
                 createOrUpgrade(db, isMainStore, path);
                 ListRows::opened(db, storeName);
                 SyncLedger::ensureChangeTables(db);
+                m_ledger.recallTookLast(db);
                 useLargePages(db);
                 addEmptyDataFunction(db);
                 m_ledger.recountUnsynced(db);

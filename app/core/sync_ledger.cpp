@@ -283,6 +283,13 @@ void SyncLedger::ensureChangeTables(sqlite3* db)
     // names the copy whose pieces hold it, and its own data is empty.
     if (!hasColumn(db, "kv_synced", "pieces"))
         sqliteExec(db, "ALTER TABLE kv_synced ADD COLUMN pieces INTEGER");
+    // The mark a synced copy bore on the wire, when known (see markSynced):
+    // after a restart, the same text pulled again still passes unread.
+    if (!hasColumn(db, "kv_synced", "wire_length")) {
+        sqliteExec(db, "ALTER TABLE kv_synced ADD COLUMN wire_length INTEGER");
+        sqliteExec(db, "ALTER TABLE kv_synced ADD COLUMN wire_hash INTEGER");
+        sqliteExec(db, "ALTER TABLE kv_synced ADD COLUMN wire_head INTEGER");
+    }
     sqliteExec(db,
                "CREATE TABLE IF NOT EXISTS kv_synced_pieces (key TEXT NOT NULL, copy INTEGER NOT NULL, "
                "piece INTEGER NOT NULL, data TEXT NOT NULL, PRIMARY KEY (key, copy, piece))");
@@ -305,6 +312,29 @@ void SyncLedger::ensureChangeTables(sqlite3* db)
         const std::string trigger = std::string("CREATE TEMP TRIGGER IF NOT EXISTS synced_edit_") + event + " AFTER "
                                     + event + " ON main.kv_synced BEGIN UPDATE synced_edits SET n = n + 1; END";
         sqliteExec(db, trigger.c_str());
+    }
+}
+
+void SyncLedger::markSynced(sqlite3* db, const std::string& key, const TextMark& wire)
+{
+    // Left alone when it bears the mark already: a copy being written in
+    // pieces meanwhile stands.
+    SqliteStatement(db, "UPDATE kv_synced SET wire_length = ?2, wire_hash = ?3, wire_head = ?4 WHERE key = ?1 "
+                        "AND (wire_length IS NOT ?2 OR wire_hash IS NOT ?3 OR wire_head IS NOT ?4)")
+        .bind(1, key)
+        .bind(2, std::int64_t(wire.length))
+        .bind(3, std::int64_t(wire.hash))
+        .bind(4, std::int64_t(wire.head))
+        .run();
+}
+
+void SyncLedger::recallTookLast(sqlite3* db)
+{
+    SqliteStatement query(db, "SELECT key, wire_length, wire_hash, wire_head FROM kv_synced "
+                              "WHERE wire_length IS NOT NULL AND wire_hash IS NOT NULL AND wire_head IS NOT NULL");
+    while (query.step()) {
+        noteTookLast(query.text(0), TextMark{std::size_t(query.integer(1)), std::size_t(std::uint64_t(query.integer(2))),
+                                             std::size_t(std::uint64_t(query.integer(3)))});
     }
 }
 
@@ -637,8 +667,10 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
             if (synced && *synced == entry.data) {
                 // The other side holds what both held: this side's change
                 // goes on waiting.
-                if (records && *local == entry.data && entry.wireMark)
+                if (records && *local == entry.data && entry.wireMark) {
+                    markSynced(db, entry.key, *entry.wireMark);
                     heldAlike.emplace_back(store, entry.key, *entry.wireMark);
+                }
                 continue;
             }
             // The same text on both sides: one value when nothing tells what
@@ -791,8 +823,10 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                 writeSynced(db, entry.key, entry.data);
                 keepReceived(db, entry.key, received, now);
                 joinedLists.insert({entry.dbName, entry.key});
-                if (joinedText == entry.data && entry.wireMark)
+                if (joinedText == entry.data && entry.wireMark) {
+                    markSynced(db, entry.key, *entry.wireMark);
                     heldAlike.emplace_back(store, entry.key, *entry.wireMark);
+                }
                 if (joinedText == *local) {
                     // Nothing new here; what this side holds beyond the
                     // pulled list is sent back.
@@ -1192,6 +1226,8 @@ QCoro::Task<> SyncLedger::markTaken(std::vector<TakenChange> taken)
             } else {
                 writeSynced(db, change.key, change.data);
             }
+            if (change.sent)
+                markSynced(db, change.key, *change.sent);
             SqliteStatement(db, "DELETE FROM kv_waiting WHERE key = ?1 AND turn = ?2")
                 .bind(1, change.key)
                 .bind(2, change.turn)

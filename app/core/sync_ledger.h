@@ -184,6 +184,12 @@ public:
     static void dropWaiting(sqlite3* db, const std::string& key);
     // What both sides hold of a key.
     static void writeSynced(sqlite3* db, const std::string& key, std::string_view data);
+    // Notes the mark the synced copy of `key` bore on the wire: the text the
+    // service holds for the key, as far as this computer knows.
+    static void markSynced(sqlite3* db, const std::string& key, const TextMark& wire);
+    // What tookLast() answers, as the synced copies' marks tell when a
+    // store is opened.
+    void recallTookLast(sqlite3* db);
     // Forgets what both sides held of a key, or of every key, so that what
     // the other side holds is joined whole with what is here.
     static void dropSynced(sqlite3* db, const std::string& key);

@@ -461,6 +461,10 @@ private Q_SLOTS:
         LocalDb& store = LocalDb::instance();
         const std::string mine = J("[{'id':'1','name':'علبة \\'شاي\\''}]");
         QVERIFY(sendSalesFromHere(mine));
+        // What the service took is known by its mark after a new start too.
+        await(LocalDb::closeAll());
+        QVERIFY(await(store.getString("ledgio_sales")));
+        QVERIFY(store.ledger().tookLast("ledgio_sales", wireMark(mine)));
 
         QSignalSpy announced(&StoreEvents::instance(), &StoreEvents::serverWrote);
         QVERIFY(await(ServerSyncService::pullAndMerge()));
@@ -478,7 +482,12 @@ private Q_SLOTS:
         QVERIFY(!store.ledger().tookLast("ledgio_sales", wireMark(mine)));
         QCOMPARE(announced.size(), 1);
         // Both sides now hold their text: pulled again (the next pull asks
-        // from a little before this one), it passes unread and changes nothing.
+        // from a little before this one), it passes unread and changes
+        // nothing, after a new start too.
+        QVERIFY(store.ledger().tookLast("ledgio_sales", wireMark(theirs)));
+        await(LocalDb::closeAll());
+        QVERIFY(!store.ledger().tookLast("ledgio_sales", wireMark(theirs)));
+        QVERIFY(await(store.getString("ledgio_sales")));
         QVERIFY(store.ledger().tookLast("ledgio_sales", wireMark(theirs)));
         QVERIFY(await(ServerSyncService::pullAndMerge()));
         QVERIFY(syncSettles());
