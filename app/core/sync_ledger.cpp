@@ -657,10 +657,6 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                 // lost: what both sides hold now, as if the answer had come.
                 forgetSentOf(db, entry.key);
                 writeSynced(db, entry.key, entry.data);
-                if (entry.wireMark) {
-                    markSynced(db, entry.key, *entry.wireMark);
-                    heldAlike.emplace_back(store, entry.key, *entry.wireMark);
-                }
                 if (*local == entry.data)
                     dropWaiting(db, entry.key);
                 else if (!isWaiting(db, entry.key))

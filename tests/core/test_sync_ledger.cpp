@@ -2,7 +2,6 @@
 // order, what both sides held once the other side took it, a change written
 // again while its push was under way, the join of pulled lists record by
 // record, and the changes other computers made, kept for the audit log.
-#include "core/json_value.h"
 #include "core/local_db.h"
 #include "core/record_merge.h"
 #include "core/store_keys.h"
@@ -365,20 +364,13 @@ private Q_SLOTS:
             await(store().saveList(kCustomers, Json::parse(since.toStdString())));
 
         const DateTime there = Clock::nowUtc().addMicros(1'000'000);
-        PulledEntry back{LocalDb::kMainStore, kCustomers, sent, there};
-        std::string quoted;  // the text as it stands on the wire, between its quotes
-        appendJsonText(sent, quoted);
-        back.wireMark = TextMark::of(std::string_view(quoted).substr(1, quoted.size() - 2));
-        QVERIFY(await(pull({back})) >= 0);
+        QVERIFY(await(pull({{LocalDb::kMainStore, kCustomers, sent, there}})) >= 0);
         const auto held = parseJson(await(store().getString(kCustomers)).value_or(""));
         QVERIFY(held && held->is_array() && held->size() == 1);
         QCOMPARE((*held)[0].value("balance", 0), balance);
         QCOMPARE(keysOf(await(ledger().waitingChanges())).contains(kCustomers), waits);
         QVERIFY(await(ledger().syncedCopy(kCustomers)) == sent);
         QVERIFY(await(ledger().receivedChanges()).empty());
-        // What the service holds is known by its mark, so that the same
-        // text pulled again passes unread.
-        QVERIFY(ledger().tookLast(kCustomers, *back.wireMark));
     }
 
     // The changes received are read newest first, as many as asked, and
