@@ -553,6 +553,23 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                 // names it, and the next change of it is read again.
                 *refused << QString::fromStdString(entry.dbName + "/" + entry.key);
             };
+            // The pulled text becomes what both sides hold; the key waits
+            // to be sent only while this side holds something else.
+            const auto takeAsSynced = [&]() {
+                writeSynced(db, entry.key, entry.data);
+                if (*local == entry.data)
+                    dropWaiting(db, entry.key);
+                else if (!isWaiting(db, entry.key))
+                    noteWaiting(db, entry.key);
+            };
+            // The service holds this side's synced copy, known by the mark
+            // the text bore on the wire: pulled again, it passes unread.
+            const auto noteHeldAlike = [&]() {
+                if (!entry.wireMark)
+                    return;
+                markSynced(db, entry.key, *entry.wireMark);
+                heldAlike.emplace_back(store, entry.key, *entry.wireMark);
+            };
 
             // What is kept beside a list (its removals, its counts' moves):
             // both sides' taken together, and the list is trimmed or counted
@@ -564,8 +581,7 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                     // The same on both sides (this computer's own, come
                     // back): nothing to join, read or count again.
                     store->ledger().forgetTookLast(entry.key);
-                    writeSynced(db, entry.key, entry.data);
-                    dropWaiting(db, entry.key);
+                    takeAsSynced();
                     continue;
                 }
                 if (!StoreKeys::holds(*kind, entry.data)) {
@@ -611,11 +627,7 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
             if (const auto series = StoreKeys::seriesOf(entry.dbName, entry.key)) {
                 if (series->second == computer && local) {
                     store->ledger().forgetTookLast(entry.key);
-                    writeSynced(db, entry.key, entry.data);
-                    if (*local == entry.data)
-                        dropWaiting(db, entry.key);
-                    else if (!isWaiting(db, entry.key))
-                        noteWaiting(db, entry.key);
+                    takeAsSynced();
                     continue;
                 }
                 toSettle.insert({entry.dbName, std::string(series->first)});
@@ -656,29 +668,22 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                 // What this computer sent, taken by the service, its answer
                 // lost: what both sides hold now, as if the answer had come.
                 forgetSentOf(db, entry.key);
-                writeSynced(db, entry.key, entry.data);
-                if (*local == entry.data)
-                    dropWaiting(db, entry.key);
-                else if (!isWaiting(db, entry.key))
-                    noteWaiting(db, entry.key);
+                takeAsSynced();
                 continue;
             }
             const auto synced = readSynced(db, entry.key);
             if (synced && *synced == entry.data) {
                 // The other side holds what both held: this side's change
                 // goes on waiting.
-                if (records && *local == entry.data && entry.wireMark) {
-                    markSynced(db, entry.key, *entry.wireMark);
-                    heldAlike.emplace_back(store, entry.key, *entry.wireMark);
-                }
+                if (records && *local == entry.data)
+                    noteHeldAlike();
                 continue;
             }
             // The same text on both sides: one value when nothing tells what
             // both started from, or when it is no list; a list is joined, as
             // both may have made the same move (each sold one of a product).
             if (*local == entry.data && (!synced || !records)) {
-                writeSynced(db, entry.key, entry.data);
-                dropWaiting(db, entry.key);
+                takeAsSynced();
                 continue;
             }
 
@@ -823,10 +828,8 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                 writeSynced(db, entry.key, entry.data);
                 keepReceived(db, entry.key, received, now);
                 joinedLists.insert({entry.dbName, entry.key});
-                if (joinedText == entry.data && entry.wireMark) {
-                    markSynced(db, entry.key, *entry.wireMark);
-                    heldAlike.emplace_back(store, entry.key, *entry.wireMark);
-                }
+                if (joinedText == entry.data)
+                    noteHeldAlike();
                 if (joinedText == *local) {
                     // Nothing new here; what this side holds beyond the
                     // pulled list is sent back.
