@@ -367,11 +367,39 @@ bool SyncLedger::isWaiting(sqlite3* db, const std::string& key)
 
 void SyncLedger::writeSynced(sqlite3* db, const std::string& key, std::string_view data)
 {
-    SqliteStatement(db, "INSERT OR REPLACE INTO kv_synced (key, data) VALUES (?1, ?2)")
-        .bind(1, key)
-        .bindInPlace(2, data)
-        .run();
+    if (data.size() <= kSyncedPieceBytes) {
+        SqliteStatement(db, "INSERT OR REPLACE INTO kv_synced (key, data) VALUES (?1, ?2)")
+            .bind(1, key)
+            .bindInPlace(2, data)
+            .run();
+        SqliteStatement(db, "DELETE FROM kv_synced_pieces WHERE key = ?1").bind(1, key).run();
+        return;
+    }
+    // A long copy goes in pieces, as markTaken writes it: otherwise the
+    // store builds the row of the whole text in memory of its own, more than
+    // once (hundreds of megabytes for a shop's sales). Its pieces are later
+    // than every copy of the key, one being written in pieces meanwhile too.
+    std::int64_t copy = 0;
+    {
+        SqliteStatement next(db, "SELECT MAX(?1, IFNULL(MAX(copy), 0) + 1) FROM kv_synced_pieces WHERE key = ?2");
+        next.bind(1, Clock::now().microsSinceEpoch()).bind(2, key);
+        next.step();
+        copy = next.integer(0);
+    }
     SqliteStatement(db, "DELETE FROM kv_synced_pieces WHERE key = ?1").bind(1, key).run();
+    SqliteStatement insert(db, "INSERT INTO kv_synced_pieces (key, copy, piece, data) VALUES (?1, ?2, ?3, ?4)");
+    for (std::size_t from = 0, piece = 0; from < data.size(); from += kSyncedPieceBytes, ++piece) {
+        insert.bind(1, key)
+            .bind(2, copy)
+            .bind(3, static_cast<std::int64_t>(piece))
+            .bindInPlace(4, data.substr(from, kSyncedPieceBytes))
+            .run();
+        insert.reset();
+    }
+    SqliteStatement(db, "INSERT OR REPLACE INTO kv_synced (key, data, pieces) VALUES (?1, '', ?2)")
+        .bind(1, key)
+        .bind(2, copy)
+        .run();
 }
 
 // Drops the pieces of one copy of a key.
@@ -669,13 +697,16 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                 // lost: what both sides hold now, as if the answer had come.
                 forgetSentOf(db, entry.key);
                 takeAsSynced();
+                if (records)
+                    noteHeldAlike();
                 continue;
             }
             const auto synced = readSynced(db, entry.key);
             if (synced && *synced == entry.data) {
                 // The other side holds what both held: this side's change
-                // goes on waiting.
-                if (records && *local == entry.data)
+                // goes on waiting, and the same text pulled again passes
+                // unread.
+                if (records)
                     noteHeldAlike();
                 continue;
             }
@@ -828,8 +859,10 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                 writeSynced(db, entry.key, entry.data);
                 keepReceived(db, entry.key, received, now);
                 joinedLists.insert({entry.dbName, entry.key});
-                if (joinedText == entry.data)
-                    noteHeldAlike();
+                // What the service holds is what both held now: the same
+                // text pulled again would join to nothing new, and passes
+                // unread.
+                noteHeldAlike();
                 if (joinedText == *local) {
                     // Nothing new here; what this side holds beyond the
                     // pulled list is sent back.

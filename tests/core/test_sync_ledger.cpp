@@ -336,6 +336,41 @@ private Q_SLOTS:
         QVERIFY(await(ledger().syncedCopy(kCustomers)) == pulled.toStdString());
     }
 
+    // A long list taken from another computer is what both sides hold, read
+    // back whole, and the next change made on each side is joined from it.
+    void aLongPulledListIsWhatBothSidesHold()
+    {
+        await(store().setString(kCustomers, R"([{"id":"a","name":"Ali"}])"));
+        sendEverything();
+        const auto listOf = [](const std::string& first, const std::string& last) {
+            Json list = Json::array();
+            list.push_back(Json{{"id", "a"}, {"name", first}});
+            for (int i = 0; i < 60000; ++i)
+                list.push_back(Json{{"id", "c" + std::to_string(i)},
+                                    {"name", "زبون " + std::to_string(i) + " من وهران، سوق المدينة الجديدة"}});
+            list.push_back(Json{{"id", "z"}, {"name", last}});
+            return dumpJson(list);
+        };
+        const std::string pulled = listOf("Ali", "Zineb");
+        QVERIFY(pulled.size() > 2 * 2 * 1024 * 1024);
+        QVERIFY(await(pull({{LocalDb::kMainStore, kCustomers, pulled, Clock::nowUtc().addMicros(1'000'000)}})) >= 0);
+        QVERIFY(await(ledger().syncedCopy(kCustomers)) == pulled);
+        QVERIFY(await(store().getString(kCustomers)) == pulled);
+        QCOMPARE(await(ledger().waitingCount()), 0);
+
+        // Each side renames another record: both renames stand.
+        Json here = Json::parse(pulled);
+        here[0]["name"] = "Ali Saleh";
+        await(store().saveList(kCustomers, here));
+        QVERIFY(await(pull({{LocalDb::kMainStore, kCustomers, listOf("Ali", "Zineb Amrani"),
+                             Clock::nowUtc().addMicros(2'000'000)}})) >= 0);
+        const QStringList held = recordsOf(await(store().getString(kCustomers)));
+        QCOMPARE(held.front(), QStringLiteral("a=Ali Saleh/"));
+        QCOMPARE(held.back(), QStringLiteral("z=Zineb Amrani/"));
+        QCOMPARE(held.size(), 60002);
+        QVERIFY(await(ledger().syncedCopy(kCustomers)) == listOf("Ali", "Zineb Amrani"));
+    }
+
     // A send the service took whose answer never came: the same text pulled
     // back is what both sides hold, not another computer's change, and a
     // count moved here is moved once, whether or not it was written again
@@ -371,6 +406,53 @@ private Q_SLOTS:
         QCOMPARE(keysOf(await(ledger().waitingChanges())).contains(kCustomers), waits);
         QVERIFY(await(ledger().syncedCopy(kCustomers)) == sent);
         QVERIFY(await(ledger().receivedChanges()).empty());
+    }
+
+    // Whenever a pull leaves this side holding the pulled text as what both
+    // held (the answer of a send that was lost, the other side holding what
+    // both held, a list joined with a change made here), the same text
+    // pulled again joins to nothing new: it is known by its mark on the
+    // wire and passes unread, this side's change still waiting.
+    void theTextBothHoldPassesUnreadWhenPulledAgain_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("a send whose answer was lost") << "lost";
+        QTest::newRow("the other side holds what both held") << "held";
+        QTest::newRow("joined with a change made here") << "joined";
+    }
+    void theTextBothHoldPassesUnreadWhenPulledAgain()
+    {
+        QFETCH(QString, how);
+        await(store().setString(kCustomers, R"([{"id":"a","name":"Ali"}])"));
+        sendEverything();
+        std::string pulled = *await(store().getString(kCustomers));
+        if (how == QLatin1String("lost")) {
+            await(store().saveList(kCustomers, Json::parse(R"([{"id":"a","name":"Ali"},{"id":"b","name":"Badr"}])")));
+            pulled = *await(store().getString(kCustomers));
+            await(ledger().noteSent({{kCustomers, TextMark::of(pulled)}}));
+        } else if (how == QLatin1String("joined")) {
+            pulled = dumpJson(Json::parse(R"([{"id":"t","name":"Tarek"},{"id":"a","name":"Ali"}])"));
+        }
+        await(store().saveList(kCustomers, Json::parse(R"([{"id":"h","name":"Hadi"},{"id":"a","name":"Ali"},{"id":"b","name":"Badr"}])")));
+        std::string quoted;
+        appendJsonText(pulled, quoted);
+        const TextMark wire = TextMark::of(std::string_view(quoted).substr(1, quoted.size() - 2));
+        const DateTime there = Clock::nowUtc().addMicros(1'000'000);
+        PulledEntry entry{LocalDb::kMainStore, kCustomers, pulled, there};
+        entry.wireMark = wire;
+        QVERIFY(await(pull({entry})) >= 0);
+        QVERIFY(await(ledger().syncedCopy(kCustomers)) == pulled);
+        QVERIFY(ledger().tookLast(kCustomers, wire));
+        const std::optional<std::string> held = await(store().getString(kCustomers));
+        QCOMPARE(keysOf(await(ledger().waitingChanges())), QStringList{kCustomers});
+
+        // Pulled again, left unread as it passed: nothing changes.
+        PulledEntry again{LocalDb::kMainStore, kCustomers, std::string(), there};
+        again.leftOut = wire;
+        QCOMPARE(await(pull({again})), 0);
+        QVERIFY(await(store().getString(kCustomers)) == held);
+        QVERIFY(await(ledger().syncedCopy(kCustomers)) == pulled);
+        QCOMPARE(keysOf(await(ledger().waitingChanges())), QStringList{kCustomers});
     }
 
     // The changes received are read newest first, as many as asked, and
