@@ -21,4 +21,11 @@ std::string roomForText(std::size_t bytes);
 // be held in large pages when it is long; a refusal leaves small pages.
 void adviseLargePages(const char* data, std::size_t bytes);
 
+// Tells the system that the text of `bytes` bytes at `data` is read and
+// will not be read again (it is let go of as soon as it is written
+// elsewhere): its whole large pages are given back at once, and read as
+// zeros should they be. Answers how many bytes from `data` that reaches, so
+// that the next call can go on from there; nothing given back, 0.
+std::size_t letGoOfRead(const char* data, std::size_t bytes);
+
 }  // namespace ledgio

@@ -1,10 +1,12 @@
 #include "core/pull_reply.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "core/json.h"
 
 #include <algorithm>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -381,6 +383,34 @@ std::optional<std::string> insideText(const std::string& inside)
 
 }  // namespace
 
+GrowingText::~GrowingText()
+{
+    std::free(m_data);
+}
+
+void GrowingText::append(std::string_view part)
+{
+    if (part.empty())
+        return;
+    if (part.size() > m_room - m_size) {
+        const std::size_t room = std::max({2 * m_room, m_size + part.size(), std::size_t(64) << 10});
+        char* data = static_cast<char*>(std::realloc(m_data, room));
+        if (!data)
+            throw std::bad_alloc();
+        m_data = data;
+        m_room = room;
+    }
+    std::memcpy(m_data + m_size, part.data(), part.size());
+    m_size += part.size();
+}
+
+void GrowingText::clear()
+{
+    std::free(std::exchange(m_data, nullptr));
+    m_size = 0;
+    m_room = 0;
+}
+
 PullReplyStream::PullReplyStream(SentMark sentMark)
     : m_sentMark(std::move(sentMark))
 {
@@ -469,12 +499,12 @@ void PullReplyStream::add(std::string_view part)
         }
         startText();
         if (m_text == Text::Skipped) {
-            m_kept.append(bytes + keepFrom, i - keepFrom);  // up to the opening quote
+            m_kept.append(std::string_view(bytes + keepFrom, i - keepFrom));  // up to the opening quote
             m_leftAt = m_kept.size() - 1;
         }
     }
     if (m_text != Text::Skipped)
-        m_kept.append(bytes + keepFrom, size - keepFrom);
+        m_kept.append(std::string_view(bytes + keepFrom, size - keepFrom));
 }
 
 void PullReplyStream::keepHeldText()

@@ -46,6 +46,29 @@ PullReply readPullReply(std::string_view body, const SentLast& sentLast = {});
 // frame reader reads; else the reply reads as askAgainWhole.
 PullReply readPullReply(std::string_view kept, const SentLast& sentLast, const std::vector<LeftOutText>& leftOut);
 
+// A text that grows at its end, in one block the allocator enlarges: a
+// large block is enlarged by moving its pages, never by copying, so a reply
+// of a hundred megabytes kept as it arrives never stands twice in memory.
+class GrowingText
+{
+public:
+    GrowingText() = default;
+    GrowingText(const GrowingText&) = delete;
+    GrowingText& operator=(const GrowingText&) = delete;
+    ~GrowingText();
+
+    void append(std::string_view part);
+    std::size_t size() const { return m_size; }
+    std::string_view view() const { return {m_data, m_size}; }
+    // Lets go of the text and its room.
+    void clear();
+
+private:
+    char* m_data = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_room = 0;
+};
+
 // Takes a pull's reply a part at a time as it arrives and keeps it, except
 // the data text of an entry that this computer sent last as far as its store
 // and key tell (given, with the mark it was sent with, by `sentMark`): such a
@@ -64,7 +87,8 @@ public:
 
     void add(std::string_view part);
 
-    std::string& kept() { return m_kept; }
+    std::string_view kept() const { return m_kept.view(); }
+    void dropKept() { m_kept.clear(); }
     const std::vector<LeftOutText>& leftOut() const { return m_leftOut; }
     bool lost() const { return m_lost; }
 
@@ -78,7 +102,7 @@ private:
     bool inEntry() const;
 
     SentMark m_sentMark;
-    std::string m_kept;
+    GrowingText m_kept;
     std::vector<LeftOutText> m_leftOut;
     bool m_lost = false;
 

@@ -309,14 +309,19 @@ struct PushBody
 
 // Appends a text as a JSON string. A long text is written a part at a time,
 // each part ending before a character's first byte, so that the body is
-// written once, where it is sent from.
-void appendText(std::string_view text, QByteArray& out, bool quoted = true)
+// written once, where it is sent from. With `letGo`, the text is never read
+// again: what was written of it goes back to the system as it is, so that a
+// long list and its body never stand whole in memory side by side.
+void appendText(std::string_view text, QByteArray& out, bool quoted = true, bool letGo = false)
 {
     constexpr std::size_t kPart = 1 << 20;
     std::string part;
     if (quoted)
         out.append('"');
+    const char* unread = text.data();
     while (!text.empty()) {
+        if (letGo)
+            unread += letGoOfRead(unread, std::size_t(text.data() - unread));
         std::size_t end = std::min(kPart, text.size());
         for (std::size_t back = 0; end < text.size() && back < 4 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80;
              ++back)
@@ -330,8 +335,10 @@ void appendText(std::string_view text, QByteArray& out, bool quoted = true)
         out.append('"');
 }
 
+// With `letGoOfLong`, the long texts of the changes are let go of as they
+// are written (appendText), and must not be read again.
 PushBody pushBody(const std::string& workspaceId, const std::string& deviceId,
-                  const std::vector<std::pair<const char*, std::vector<WaitingChange>>>& waiting)
+                  const std::vector<std::pair<const char*, std::vector<WaitingChange>>>& waiting, bool letGoOfLong)
 {
     PushBody body;
     std::size_t room = 128;
@@ -359,7 +366,7 @@ PushBody pushBody(const std::string& workspaceId, const std::string& deviceId,
             appendText(change.key, out);
             out += ",\"data\":\"";
             const qsizetype from = out.size();
-            appendText(change.data, out, false);
+            appendText(change.data, out, false, letGoOfLong && change.data.size() > kLongText);
             marks.push_back(TextMark::of(std::string_view(out.constData() + from, std::size_t(out.size() - from))));
             slices.emplace_back(std::size_t(from), std::size_t(out.size() - from));
             out += "\",\"updated_at\":";
@@ -601,10 +608,13 @@ QCoro::Task<HttpResponse> ServerSyncService::sendChanges(StoreChanges changes)
     auto marks = std::make_shared<std::vector<SentMarks>>(sent->size());
     PushBody body = co_await QtConcurrent::run([sent, marks, workspace = toStd(identity().workspaceId.value_or(QString())),
                                                 device = toStd(identity().deviceId.value_or(QString()))]() {
-        PushBody body = pushBody(workspace, device, *sent);
         for (std::size_t s = 0; s < sent->size(); ++s) {
-            for (auto& change : (*sent)[s].second) {
+            for (const auto& change : (*sent)[s].second)
                 (*marks)[s].emplace_back(change.key, TextMark::of(change.data));
+        }
+        PushBody body = pushBody(workspace, device, *sent, true);
+        for (auto& store : *sent) {
+            for (auto& change : store.second) {
                 if (change.data.size() > kLongText)
                     std::string().swap(change.data);
             }
@@ -735,7 +745,7 @@ QCoro::Task<bool> ServerSyncService::pullOnce(MergePulled merge)
         if (!stream->lost()) {
             pulled = co_await QtConcurrent::run([stream, sentLast]() {
                 auto reply = std::make_shared<PullReply>(readPullReply(stream->kept(), sentLast, stream->leftOut()));
-                std::string().swap(stream->kept());
+                stream->dropKept();
                 return reply;
             });
             if (!stillCurrent())

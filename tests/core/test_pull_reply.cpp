@@ -422,6 +422,12 @@ private Q_SLOTS:
         QTest::newRow("long, escapes across a part's end") << "run" << longWith("\\\"\\n\\t\\u0001");
         QTest::newRow("long, broken character across a part's end") << "set" << longWith("\xC3\x28\xE2\x82");
         QTest::newRow("long, written as it is") << "set" << longWith("a\"b\nc");
+        // Long enough that what was written of it is let go of along the way.
+        std::string many = "[";
+        for (int i = 0; many.size() < 9 * part; ++i)
+            many += (i ? ",{\"id\":\"" : "{\"id\":\"") + std::to_string(i) + "\",\"name\":\"علبة \\\"شاي\\\" " + std::to_string(i) + "\"}";
+        many += "]";
+        QTest::newRow("long, many parts") << "run" << QByteArray::fromStdString(many);
     }
     void aSendWritesEveryTextAsTheJsonWriterDoes()
     {
