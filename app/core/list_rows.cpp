@@ -295,29 +295,48 @@ bool ListRows::isKept(sqlite3* db, const std::string& key)
     return query.step() && textBytes(db, query.integer(0)) == 0;
 }
 
-std::optional<std::string> ListRows::assemble(sqlite3* db, const std::string& key, std::vector<std::int64_t>* seqs)
+namespace {
+
+// The list's text as kept by record, a part at a time: its brackets, the
+// commas between its records and each record's text.
+void walkRows(sqlite3* db, const std::string& key, const std::function<void(std::string_view)>& take,
+              std::vector<std::int64_t>* seqs)
 {
-    std::string text;
-    const auto append = [&text](std::string_view part) {
-        // Doubled as it grows: a long list is copied a few times at most.
-        if (text.size() + part.size() > text.capacity())
-            text.reserve(std::max<std::size_t>(2 * text.capacity(), text.size() + part.size()));
-        text.append(part);
-    };
-    append("[");
+    take("[");
     SqliteStatement rows(db, "SELECT data, seq FROM kv_rows WHERE key = ?1 ORDER BY seq");
     rows.bind(1, key);
     bool first = true;
     while (rows.step()) {
         if (!first)
-            append(",");
+            take(",");
         first = false;
-        append(rows.view(0));
+        take(rows.view(0));
         if (seqs)
             seqs->push_back(rows.integer(1));
     }
-    append("]");
+    take("]");
+}
+
+}  // namespace
+
+std::optional<std::string> ListRows::assemble(sqlite3* db, const std::string& key, std::vector<std::int64_t>* seqs)
+{
+    std::string text;
+    walkRows(
+        db, key,
+        [&text](std::string_view part) {
+            // Doubled as it grows: a long list is copied a few times at most.
+            if (text.size() + part.size() > text.capacity())
+                text.reserve(std::max<std::size_t>(2 * text.capacity(), text.size() + part.size()));
+            text.append(part);
+        },
+        seqs);
     return text;
+}
+
+void ListRows::walk(sqlite3* db, const std::string& key, const std::function<void(std::string_view)>& take)
+{
+    walkRows(db, key, take, nullptr);
 }
 
 RowTexts ListRows::texts(sqlite3* db, const std::string& key, std::vector<std::int64_t>* seqs)

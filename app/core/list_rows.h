@@ -100,6 +100,9 @@ public:
     // With `seqs`, the seqs of its rows in order too.
     static std::optional<std::string> assemble(sqlite3* db, const std::string& key,
                                                std::vector<std::int64_t>* seqs = nullptr);
+    // Hands on the list's text as assemble makes it, a part at a time
+    // (brackets, commas and each record's text), holding none of it.
+    static void walk(sqlite3* db, const std::string& key, const std::function<void(std::string_view)>& take);
     // The texts of the list's records, read from its rows without joining
     // them; with `seqs`, the seqs of its rows in order too.
     static RowTexts texts(sqlite3* db, const std::string& key, std::vector<std::int64_t>* seqs = nullptr);

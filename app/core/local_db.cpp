@@ -229,6 +229,39 @@ std::optional<std::string> readData(sqlite3* db, const std::string& key)
     return readValue(db, "kv_blobs", key);
 }
 
+std::optional<TextMark> markOfData(sqlite3* db, const std::string& key)
+{
+    TextMarker marker;
+    if (ListRows::isKept(db, key)) {
+        ListRows::walk(db, key, [&marker](std::string_view part) { marker.add(part); });
+        return marker.mark();
+    }
+    SqliteStatement query(db, "SELECT rowid FROM kv_blobs WHERE key = ?1 LIMIT 1");
+    query.bind(1, key);
+    if (!query.step())
+        return std::nullopt;
+    sqlite3_blob* blob = nullptr;
+    if (sqlite3_blob_open(db, "main", "kv_blobs", "data", query.integer(0), 0, &blob) != SQLITE_OK) {
+        sqlite3_blob_close(blob);
+        const std::optional<std::string> text = readValue(db, "kv_blobs", key);
+        return text ? std::optional<TextMark>(TextMark::of(*text)) : std::nullopt;
+    }
+    const int bytes = sqlite3_blob_bytes(blob);
+    std::string part(std::size_t(std::min(bytes, 1 << 20)), '\0');
+    for (int at = 0; at < bytes;) {
+        const int size = std::min(bytes - at, int(part.size()));
+        const int read = sqlite3_blob_read(blob, part.data(), size, at);
+        if (read != SQLITE_OK) {
+            sqlite3_blob_close(blob);
+            throw DbError(std::string("The value of \"") + key + "\" cannot be read: " + sqlite3_errstr(read));
+        }
+        marker.add(std::string_view(part.data(), std::size_t(size)));
+        at += size;
+    }
+    sqlite3_blob_close(blob);
+    return marker.mark();
+}
+
 namespace {
 
 // Removes a key's value, and its rows when kept by record.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/number_series.h"
+#include "core/text_mark.h"
 
 #include <cstdint>
 #include <optional>
@@ -20,6 +21,9 @@ namespace ledgio {
 std::optional<std::string> readValue(sqlite3* db, const char* table, const std::string& key);
 // The text of a key: a list kept by record is made from its rows.
 std::optional<std::string> readData(sqlite3* db, const std::string& key);
+// The mark of the text readData reads for a key (TextMark::of it), made as
+// it is read, a record or a piece at a time, without holding the text.
+std::optional<TextMark> markOfData(sqlite3* db, const std::string& key);
 // Writes a key's text; a list kept by record is written by record.
 void insertOrReplace(sqlite3* db, const std::string& key, const std::string& data, const std::string& updatedAt);
 

@@ -232,15 +232,18 @@ std::optional<std::string> readSynced(sqlite3* db, const std::string& key)
     return readValue(db, "kv_synced", key);
 }
 
-// Whether `text` is the text of `key` this computer sent last, the taking
-// of which it never learned.
-bool sentUnanswered(sqlite3* db, const std::string& key, std::string_view text)
+// When `text` is the text of `key` this computer sent last, the taking of
+// which it never learned: its mark.
+std::optional<TextMark> sentUnanswered(sqlite3* db, const std::string& key, std::string_view text)
 {
     SqliteStatement query(db, "SELECT length, hash FROM kv_sent WHERE key = ?1");
     query.bind(1, key);
     if (!query.step() || std::uint64_t(query.integer(0)) != text.size())
-        return false;
-    return std::uint64_t(query.integer(1)) == std::uint64_t(TextMark::of(text).hash);
+        return std::nullopt;
+    TextMark mark = TextMark::of(text);
+    if (std::uint64_t(query.integer(1)) != std::uint64_t(mark.hash))
+        return std::nullopt;
+    return mark;
 }
 
 void forgetSentOf(sqlite3* db, const std::string& key)
@@ -558,6 +561,38 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
             const std::string pulledAt = entry.time.toIso();
             const std::string now = Clock::now().toIso();
             const auto kind = StoreKeys::kindOf(entry.dbName, entry.key);
+            // The service holds this side's synced copy, known by the mark
+            // the text bore on the wire: pulled again, it passes unread.
+            const auto noteHeldAlike = [&]() {
+                if (!entry.wireMark)
+                    return;
+                markSynced(db, entry.key, *entry.wireMark);
+                heldAlike.emplace_back(store, entry.key, *entry.wireMark);
+            };
+            // A list this computer sent, which the service took and whose
+            // answer was lost, come back: what both sides hold now, as if
+            // the answer had come (as below). Whether this side still holds
+            // it is told by its mark, made as its records are read: a list
+            // of a hundred megabytes is not held whole beside the pulled one.
+            if (kind && *kind == StoreKeys::Kind::Records && !StoreKeys::listOfRemovals(entry.key)
+                && !StoreKeys::listOfMoves(entry.key) && !StoreKeys::seriesOf(entry.dbName, entry.key)
+                && StoreKeys::mapCountersOf(entry.dbName, entry.key).empty()) {
+                const std::optional<TextMark> sent = sentUnanswered(db, entry.key, entry.data);
+                const std::optional<TextMark> held = sent ? markOfData(db, entry.key) : std::nullopt;
+                if (held) {
+                    if (!StoreKeys::countersOf(entry.dbName, entry.key).empty())
+                        toCount.insert({entry.dbName, entry.key});
+                    store->ledger().forgetTookLast(entry.key);
+                    forgetSentOf(db, entry.key);
+                    writeSynced(db, entry.key, entry.data);
+                    if (*held == *sent)
+                        dropWaiting(db, entry.key);
+                    else if (!isWaiting(db, entry.key))
+                        noteWaiting(db, entry.key);
+                    noteHeldAlike();
+                    continue;
+                }
+            }
             std::optional<std::string> local;
             std::string localAt;
             {
@@ -589,14 +624,6 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                     dropWaiting(db, entry.key);
                 else if (!isWaiting(db, entry.key))
                     noteWaiting(db, entry.key);
-            };
-            // The service holds this side's synced copy, known by the mark
-            // the text bore on the wire: pulled again, it passes unread.
-            const auto noteHeldAlike = [&]() {
-                if (!entry.wireMark)
-                    return;
-                markSynced(db, entry.key, *entry.wireMark);
-                heldAlike.emplace_back(store, entry.key, *entry.wireMark);
             };
 
             // What is kept beside a list (its removals, its counts' moves):
