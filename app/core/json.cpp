@@ -1,5 +1,7 @@
 #include "core/json.h"
+
 #include "core/json_list_text.h"
+#include "core/long_text.h"
 
 #include <algorithm>
 #include <atomic>
@@ -724,7 +726,7 @@ constexpr std::size_t kTextPartBytes = std::size_t(4) << 20;
 
 }  // namespace
 
-std::optional<std::string> readPlainJsonText(std::string_view quoted)
+std::optional<std::string> readPlainJsonText(std::string_view quoted, bool letGo)
 {
     if (quoted.size() < 2 || quoted.front() != '"' || quoted.back() != '"')
         return std::nullopt;
@@ -735,6 +737,8 @@ std::optional<std::string> readPlainJsonText(std::string_view quoted)
     if (inside.size() < 2 * kTextPartBytes) {
         if (!readPlainPart(begin, end, read))
             return std::nullopt;
+        if (letGo)
+            letGoOfRead(inside.data(), inside.size());
         return read;
     }
     // Each part starts where a character starts: never inside a UTF-8
@@ -752,13 +756,20 @@ std::optional<std::string> readPlainJsonText(std::string_view quoted)
     const std::size_t parts = starts.size() - 1;
     std::vector<std::string> partsRead(parts);
     std::atomic<bool> plain{true};
+    // Each part read is let go of at once, but for the large pages it shares
+    // with the parts beside it, let go of once all are read.
     inParts(parts, [&](std::size_t part) {
-        if (plain.load(std::memory_order_relaxed)
-            && !readPlainPart(begin + starts[part], begin + starts[part + 1], partsRead[part]))
+        if (!plain.load(std::memory_order_relaxed))
+            return;
+        if (!readPlainPart(begin + starts[part], begin + starts[part + 1], partsRead[part]))
             plain.store(false, std::memory_order_relaxed);
+        else if (letGo)
+            letGoOfRead(inside.data() + starts[part], starts[part + 1] - starts[part]);
     });
     if (!plain.load())
         return std::nullopt;
+    if (letGo)
+        letGoOfRead(inside.data(), inside.size());
     appendParts(read, partsRead);
     return read;
 }

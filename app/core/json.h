@@ -30,7 +30,10 @@ std::optional<Json> parseJson(std::string_view text);
 // is long: megabytes of a list sent as one text are read this way. Nothing
 // when it holds a \u escape, or anything the plain reader refuses or may
 // read otherwise: the caller then asks parseJson, which decides.
-std::optional<std::string> readPlainJsonText(std::string_view quoted);
+// With `letGoOfRead`, what was read of `quoted` is given back to the system
+// as it is read (see letGoOfRead in long_text.h): `quoted` must not be read
+// again, whether or not a text comes back.
+std::optional<std::string> readPlainJsonText(std::string_view quoted, bool letGoOfRead = false);
 
 // Compact JSON text; invalid UTF-8 inside texts is replaced, never thrown on.
 std::string dumpJson(const Json& value);

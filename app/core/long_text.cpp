@@ -26,7 +26,7 @@ void adviseLargePages([[maybe_unused]] const char* data, [[maybe_unused]] std::s
 std::size_t letGoOfRead([[maybe_unused]] const char* data, [[maybe_unused]] std::size_t bytes)
 {
 #if defined(__linux__) && defined(MADV_DONTNEED)
-    constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
+    constexpr std::uintptr_t kLargePage = kLargePageBytes;
     const auto start = reinterpret_cast<std::uintptr_t>(data);
     const std::uintptr_t from = (start + kLargePage - 1) & ~(kLargePage - 1);
     const std::uintptr_t to = (start + bytes) & ~(kLargePage - 1);

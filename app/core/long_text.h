@@ -21,6 +21,9 @@ std::string roomForText(std::size_t bytes);
 // be held in large pages when it is long; a refusal leaves small pages.
 void adviseLargePages(const char* data, std::size_t bytes);
 
+// The pages letGoOfRead gives back: a text shorter than this gives none.
+constexpr std::size_t kLargePageBytes = std::size_t(2) << 20;
+
 // Tells the system that the text of `bytes` bytes at `data` is read and
 // will not be read again (it is let go of as soon as it is written
 // elsewhere): its whole large pages are given back at once, and read as

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/json.h"
+#include "core/long_text.h"
 
 #include <algorithm>
 #include <new>
@@ -190,8 +191,11 @@ struct LeftOutTexts
 
 // One entry of the list: false when the frame is not as expected. `entry`
 // is left empty when the element is JSON but not an entry.
+// With `letGo`, each data text long enough to give pages back is let go of
+// as it is read (readPlainJsonText), and an entry with such a text that
+// cannot be read so fails the frame.
 bool readEntry(FrameReader& reader, const SentLast& sentLast, std::optional<PulledEntry>& entry,
-               LeftOutTexts* leftOut)
+               LeftOutTexts* leftOut, bool letGo, bool& letGone)
 {
     entry.reset();
     if (reader.next() != '{') {
@@ -252,8 +256,12 @@ bool readEntry(FrameReader& reader, const SentLast& sentLast, std::optional<Pull
     if (data && !made.leftOut) {
         // A list sent as one text is megabytes long: read on several
         // threads, the plain reader deciding whatever that cannot.
-        if (auto plain = readPlainJsonText(*data)) {
+        const bool letThisGo = letGo && data->size() >= kLargePageBytes;
+        letGone = letGone || letThisGo;
+        if (auto plain = readPlainJsonText(*data, letThisGo)) {
             made.data = std::move(*plain);
+        } else if (letThisGo) {
+            return false;
         } else {
             const auto read = readValue(*data);
             if (!read)
@@ -277,8 +285,13 @@ bool readEntry(FrameReader& reader, const SentLast& sentLast, std::optional<Pull
 }
 
 // The reply read by its frame; nothing when the frame is not as expected.
-std::optional<PullReply> readByFrame(std::string_view body, const SentLast& sentLast, LeftOutTexts* leftOut = nullptr)
+// With `letGo`, `letGone` tells whether any of the body was let go of.
+std::optional<PullReply> readByFrame(std::string_view body, const SentLast& sentLast, LeftOutTexts* leftOut = nullptr,
+                                    bool letGo = false, bool* letGone = nullptr)
 {
+    bool gone = false;
+    if (!letGone)
+        letGone = &gone;
     PullReply result;
     FrameReader reader(body);
     if (!reader.take('{'))
@@ -309,7 +322,7 @@ std::optional<PullReply> readByFrame(std::string_view body, const SentLast& sent
                     continue;
                 do {
                     std::optional<PulledEntry> entry;
-                    if (!readEntry(reader, sentLast, entry, leftOut))
+                    if (!readEntry(reader, sentLast, entry, leftOut, letGo, *letGone))
                         return std::nullopt;
                     if (blobsRead && entry)
                         entries.push_back(std::move(*entry));
@@ -353,10 +366,13 @@ PullReply readPullReply(std::string_view body, const SentLast& sentLast)
 
 PullReply readPullReply(std::string_view kept, const SentLast& sentLast, const std::vector<LeftOutText>& leftOut)
 {
-    if (leftOut.empty())
-        return readPullReply(kept, sentLast);
+    // A long text kept is read once, let go of as it is read: a reply its
+    // frame does not read is then asked for again.
     LeftOutTexts texts{leftOut, kept.data()};
-    auto read = readByFrame(kept, sentLast, &texts);
+    bool letGone = false;
+    auto read = readByFrame(kept, sentLast, &texts, true, &letGone);
+    if (!read && leftOut.empty() && !letGone)
+        return readPullReply(kept, sentLast);
     if (!read || texts.unaccounted || texts.found != leftOut.size()) {
         PullReply again;
         again.askAgainWhole = true;

@@ -41,9 +41,13 @@ using SentLast = std::function<bool(const std::string& dbName, const std::string
 // written on the wire is not read: the entry comes with `leftOut` set
 // instead. Any other reply reads as the plain JSON reader reads it.
 PullReply readPullReply(std::string_view body, const SentLast& sentLast = {});
-// The same for the text a PullReplyStream kept, with the texts it left out.
+// The same for the text a PullReplyStream kept, with the texts it left out;
+// the kept text is let go of as it is read, and must not be read again.
 // Every text left out must be one that `sentLast` recognises, in an entry the
-// frame reader reads; else the reply reads as askAgainWhole.
+// frame reader reads, and a long text must read without the general reader
+// (it holds no \u escape); else the reply reads as askAgainWhole. With
+// nothing left out or let go of, any reply reads as the plain JSON reader
+// reads it.
 PullReply readPullReply(std::string_view kept, const SentLast& sentLast, const std::vector<LeftOutText>& leftOut);
 
 // A text that grows at its end, in one block the allocator enlarges: a

@@ -267,6 +267,47 @@ private Q_SLOTS:
         }
     }
 
+    // A long text kept as the reply arrived is given back as it is read,
+    // and reads as the same reply kept whole; one only the general reader
+    // reads (an escape of a character's code) is asked for again whole.
+    void aLongTextKeptIsReadOnce_data()
+    {
+        QTest::addColumn<bool>("coded");
+        QTest::newRow("plain") << false;
+        QTest::newRow("an escape of a character's code") << true;
+    }
+    void aLongTextKeptIsReadOnce()
+    {
+        QFETCH(bool, coded);
+        Json list = Json::array();
+        for (int i = 0; list.size() < 150000; ++i)
+            list.push_back(Json{{"id", std::to_string(i)}, {"name", "علبة \"شاي\" أخضر من وهران، رقم " + std::to_string(i)}});
+        std::string text = dumpJson(list);
+        // A text written as it is may hold a control character, which the
+        // wire carries as an escape of its code.
+        if (coded)
+            text.insert(text.find('"', text.size() / 2), 1, '\x01');
+        std::string quoted;
+        appendJsonText(text, quoted);
+        QVERIFY(quoted.size() > 3 * (std::size_t(4) << 20));
+        QCOMPARE(quoted.find("\\u0001") != std::string::npos, coded);
+        const std::string body = J("{'success':true,'blobs':[{'db_name':'ledgio','key':'stock','data':") + quoted
+                                 + J(",'updated_at':'2024-05-01T10:00:00Z'}]}");
+        const PullReply whole = readPullReply(body, {});
+        QCOMPARE(whole.entries.size(), std::size_t(1));
+        QVERIFY(whole.entries[0].data == text);
+
+        PullReplyStream stream({});
+        for (std::size_t from = 0; from < body.size(); from += 1 << 20)
+            stream.add(std::string_view(body).substr(from, 1 << 20));
+        const PullReply reply = readPullReply(stream.kept(), {}, stream.leftOut());
+        QCOMPARE(reply.askAgainWhole, coded);
+        if (!coded) {
+            QCOMPARE(reply.entries.size(), std::size_t(1));
+            QVERIFY(reply.entries[0].data == text);
+        }
+    }
+
     // A long text is known by its head as it passes: another computer's
     // list whose head is not the one sent is kept, the head held as it
     // came, however the reply is cut; one known only at its end is asked
