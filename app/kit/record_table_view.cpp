@@ -173,7 +173,12 @@ void RecordTableView::connectNotify(const QMetaMethod& signal)
 void RecordTableView::disconnectNotify(const QMetaMethod& signal)
 {
     QTableView::disconnectNotify(signal);
-    offerAnsweredActions();
+    // Told with a lock of the signals held when the receiver is destroyed:
+    // asking whether anybody still answers, or showing an action, would wait
+    // on that lock for ever. It is asked once the lock is let go of.
+    if (signal == QMetaMethod::fromSignal(&RecordTableView::editRequested)
+        || signal == QMetaMethod::fromSignal(&RecordTableView::deleteRequested))
+        QMetaObject::invokeMethod(this, &RecordTableView::offerAnsweredActions, Qt::QueuedConnection);
 }
 
 void RecordTableView::offerAnsweredActions()

@@ -1370,6 +1370,35 @@ private Q_SLOTS:
         QCOMPARE(windowKey, 1);
     }
 
+    // A list's answered actions follow its receivers as they are destroyed,
+    // in any number: each goes without the list waiting on the lock its
+    // going holds, and once none answers, the list offers nothing.
+    void aListForgetsTheActionsNobodyAnswersAnyMore()
+    {
+        QWidget* host = window(QSize(600, 400));
+        QApplication::setActiveWindow(host);
+        QVERIFY(QTest::qWaitForWindowActive(host));
+        auto* column = new QVBoxLayout(host);
+        auto* model = new QStandardItemModel(3, 2, host);
+        auto* records = new RecordTableView(model, 1, 40, true, QStringLiteral("en"), host);
+        column->addWidget(records);
+        host->show();
+        QTRY_VERIFY(records->isVisible());
+        std::vector<QObject*> receivers;
+        for (int i = 0; i < 400; ++i) {
+            receivers.push_back(new QObject);
+            connect(records, &RecordTableView::editRequested, receivers.back(), [](int) {});
+        }
+        const QPoint row = records->visualRect(model->index(1, 0)).center();
+        QMenu* menu = contextMenuAt(records, row);
+        QVERIFY(menu);
+        QCOMPARE(menuTexts(menu), QStringList{QStringLiteral("Edit")});
+        menu->close();
+        for (QObject* receiver : receivers)
+            delete receiver;
+        QTRY_VERIFY(!contextMenuAt(records, row));
+    }
+
     void tabLeavesATable()
     {
         KeyboardHabits::install();
