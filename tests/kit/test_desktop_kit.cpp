@@ -205,6 +205,19 @@ class DesktopKitTest : public QObject
         return m_window.get();
     }
 
+    // A list of three rows that opens them, in a column of an active window.
+    RecordTableView* listInActiveWindow(QStandardItemModel*& model)
+    {
+        QWidget* host = window(QSize(600, 400));
+        QApplication::setActiveWindow(host);
+        auto* column = new QVBoxLayout(host);
+        model = new QStandardItemModel(3, 2, host);
+        auto* records = new RecordTableView(model, 1, 40, true, QStringLiteral("en"), host);
+        column->addWidget(records);
+        host->show();
+        return records;
+    }
+
 private Q_SLOTS:
     void cleanup() { m_window.reset(); }
 
@@ -1375,14 +1388,9 @@ private Q_SLOTS:
     // going holds, and once none answers, the list offers nothing.
     void aListForgetsTheActionsNobodyAnswersAnyMore()
     {
-        QWidget* host = window(QSize(600, 400));
-        QApplication::setActiveWindow(host);
-        QVERIFY(QTest::qWaitForWindowActive(host));
-        auto* column = new QVBoxLayout(host);
-        auto* model = new QStandardItemModel(3, 2, host);
-        auto* records = new RecordTableView(model, 1, 40, true, QStringLiteral("en"), host);
-        column->addWidget(records);
-        host->show();
+        QStandardItemModel* model = nullptr;
+        RecordTableView* records = listInActiveWindow(model);
+        QVERIFY(QTest::qWaitForWindowActive(records->window()));
         QTRY_VERIFY(records->isVisible());
         std::vector<QObject*> receivers;
         for (int i = 0; i < 400; ++i) {
@@ -1513,14 +1521,11 @@ private Q_SLOTS:
     void aListOffersItsRowMenuOnlyOverARow()
     {
         KeyboardHabits::install();
-        QWidget* host = window(QSize(600, 400));
-        QApplication::setActiveWindow(host);
+        QStandardItemModel* model = nullptr;
+        RecordTableView* records = listInActiveWindow(model);
+        QWidget* host = records->window();
+        auto* column = qobject_cast<QVBoxLayout*>(host->layout());
         QVERIFY(QTest::qWaitForWindowActive(host));
-        auto* column = new QVBoxLayout(host);
-        auto* model = new QStandardItemModel(3, 2, host);
-        auto* records = new RecordTableView(model, 1, 40, true, QStringLiteral("en"), host);
-        column->addWidget(records);
-        host->show();
         QTRY_VERIFY(records->isVisible());
         QList<int> edited;
         connect(records, &RecordTableView::editRequested, host, [&edited](int row) { edited << row; });
