@@ -380,28 +380,37 @@ void SyncLedger::writeSynced(sqlite3* db, const std::string& key, std::string_vi
     }
     // A long copy goes in pieces, as markTaken writes it: otherwise the
     // store builds the row of the whole text in memory of its own, more than
-    // once (hundreds of megabytes for a shop's sales). Its pieces are later
-    // than every copy of the key, one being written in pieces meanwhile too.
-    std::int64_t copy = 0;
-    {
-        SqliteStatement next(db, "SELECT MAX(?1, IFNULL(MAX(copy), 0) + 1) FROM kv_synced_pieces WHERE key = ?2");
-        next.bind(1, Clock::now().microsSinceEpoch()).bind(2, key);
-        next.step();
-        copy = next.integer(0);
-    }
+    // once (hundreds of megabytes for a shop's sales). Its copy is later than
+    // one being written in pieces meanwhile too.
+    const std::int64_t copy = nextCopy(db, key);
     SqliteStatement(db, "DELETE FROM kv_synced_pieces WHERE key = ?1").bind(1, key).run();
-    SqliteStatement insert(db, "INSERT INTO kv_synced_pieces (key, copy, piece, data) VALUES (?1, ?2, ?3, ?4)");
-    for (std::size_t from = 0, piece = 0; from < data.size(); from += kSyncedPieceBytes, ++piece) {
-        insert.bind(1, key)
-            .bind(2, copy)
-            .bind(3, static_cast<std::int64_t>(piece))
-            .bindInPlace(4, data.substr(from, kSyncedPieceBytes))
-            .run();
-        insert.reset();
-    }
+    for (std::size_t from = 0, piece = 0; from < data.size(); from += kSyncedPieceBytes, ++piece)
+        writePiece(db, key, copy, piece, data.substr(from, kSyncedPieceBytes));
     SqliteStatement(db, "INSERT OR REPLACE INTO kv_synced (key, data, pieces) VALUES (?1, '', ?2)")
         .bind(1, key)
         .bind(2, copy)
+        .run();
+}
+
+// A copy of `key` for pieces about to be written: later than every copy
+// of the key, and than any let go of before, so that the pieces of one never
+// pass for those of another.
+std::int64_t SyncLedger::nextCopy(sqlite3* db, const std::string& key)
+{
+    SqliteStatement next(db, "SELECT MAX(?1, IFNULL(MAX(copy), 0) + 1) FROM kv_synced_pieces WHERE key = ?2");
+    next.bind(1, Clock::now().microsSinceEpoch()).bind(2, key);
+    next.step();
+    return next.integer(0);
+}
+
+void SyncLedger::writePiece(sqlite3* db, const std::string& key, std::int64_t copy, std::size_t piece,
+                            std::string_view part)
+{
+    SqliteStatement(db, "INSERT INTO kv_synced_pieces (key, copy, piece, data) VALUES (?1, ?2, ?3, ?4)")
+        .bind(1, key)
+        .bind(2, copy)
+        .bind(3, static_cast<std::int64_t>(piece))
+        .bindInPlace(4, part)
         .run();
 }
 
@@ -569,6 +578,15 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                 markSynced(db, entry.key, *entry.wireMark);
                 heldAlike.emplace_back(store, entry.key, *entry.wireMark);
             };
+            // The pulled text becomes what both sides hold; the key waits
+            // to be sent only while this side holds something else.
+            const auto takeAsSynced = [&](bool heldHere) {
+                writeSynced(db, entry.key, entry.data);
+                if (heldHere)
+                    dropWaiting(db, entry.key);
+                else if (!isWaiting(db, entry.key))
+                    noteWaiting(db, entry.key);
+            };
             // A list this computer sent, which the service took and whose
             // answer was lost, come back: what both sides hold now, as if
             // the answer had come (as below). Whether this side still holds
@@ -584,11 +602,7 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                         toCount.insert({entry.dbName, entry.key});
                     store->ledger().forgetTookLast(entry.key);
                     forgetSentOf(db, entry.key);
-                    writeSynced(db, entry.key, entry.data);
-                    if (*held == *sent)
-                        dropWaiting(db, entry.key);
-                    else if (!isWaiting(db, entry.key))
-                        noteWaiting(db, entry.key);
+                    takeAsSynced(*held == *sent);
                     noteHeldAlike();
                     continue;
                 }
@@ -616,15 +630,6 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                 // names it, and the next change of it is read again.
                 *refused << QString::fromStdString(entry.dbName + "/" + entry.key);
             };
-            // The pulled text becomes what both sides hold; the key waits
-            // to be sent only while this side holds something else.
-            const auto takeAsSynced = [&]() {
-                writeSynced(db, entry.key, entry.data);
-                if (*local == entry.data)
-                    dropWaiting(db, entry.key);
-                else if (!isWaiting(db, entry.key))
-                    noteWaiting(db, entry.key);
-            };
 
             // What is kept beside a list (its removals, its counts' moves):
             // both sides' taken together, and the list is trimmed or counted
@@ -636,7 +641,7 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                     // The same on both sides (this computer's own, come
                     // back): nothing to join, read or count again.
                     store->ledger().forgetTookLast(entry.key);
-                    takeAsSynced();
+                    takeAsSynced(*local == entry.data);
                     continue;
                 }
                 if (!StoreKeys::holds(*kind, entry.data)) {
@@ -682,7 +687,7 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
             if (const auto series = StoreKeys::seriesOf(entry.dbName, entry.key)) {
                 if (series->second == computer && local) {
                     store->ledger().forgetTookLast(entry.key);
-                    takeAsSynced();
+                    takeAsSynced(*local == entry.data);
                     continue;
                 }
                 toSettle.insert({entry.dbName, std::string(series->first)});
@@ -723,7 +728,7 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                 // What this computer sent, taken by the service, its answer
                 // lost: what both sides hold now, as if the answer had come.
                 forgetSentOf(db, entry.key);
-                takeAsSynced();
+                takeAsSynced(*local == entry.data);
                 if (records)
                     noteHeldAlike();
                 continue;
@@ -741,7 +746,7 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
             // both started from, or when it is no list; a list is joined, as
             // both may have made the same move (each sold one of a product).
             if (*local == entry.data && (!synced || !records)) {
-                takeAsSynced();
+                takeAsSynced(*local == entry.data);
                 continue;
             }
 
@@ -1203,8 +1208,7 @@ QCoro::Task<> SyncLedger::markTaken(std::vector<TakenChange> taken)
         std::exception_ptr failed;
         try {
             for (std::size_t from = 0, piece = 0; from < size; ++piece) {
-                std::tie(copy, from) = co_await onDbThread([db, &change, from, piece, copy,
-                                                            now = Clock::now().microsSinceEpoch()]() {
+                std::tie(copy, from) = co_await onDbThread([db, &change, from, piece, copy]() {
                     const std::string& key = change.key;
                     std::string read;
                     std::string_view part;
@@ -1218,22 +1222,8 @@ QCoro::Task<> SyncLedger::markTaken(std::vector<TakenChange> taken)
                         part = std::string_view(change.data).substr(from, kSyncedPieceBytes);
                         next = from + part.size();
                     }
-                    std::int64_t into = copy;
-                    if (piece == 0) {
-                        // Later than every copy of the key, and than any
-                        // copy let go of before: the pieces of one never
-                        // pass for those of another.
-                        SqliteStatement next(db, "SELECT MAX(?1, IFNULL(MAX(copy), 0) + 1) FROM kv_synced_pieces WHERE key = ?2");
-                        next.bind(1, now).bind(2, key);
-                        next.step();
-                        into = next.integer(0);
-                    }
-                    SqliteStatement(db, "INSERT INTO kv_synced_pieces (key, copy, piece, data) VALUES (?1, ?2, ?3, ?4)")
-                        .bind(1, key)
-                        .bind(2, into)
-                        .bind(3, static_cast<std::int64_t>(piece))
-                        .bindInPlace(4, part)
-                        .run();
+                    const std::int64_t into = piece == 0 ? nextCopy(db, key) : copy;
+                    writePiece(db, key, into, piece, part);
                     return std::make_pair(into, next);
                 });
             }

@@ -222,6 +222,10 @@ private:
     static bool isWaiting(sqlite3* db, const std::string& key);
     // Drops the pieces of one copy of a key.
     static void dropPieces(sqlite3* db, const std::string& key, std::int64_t copy);
+    // A copy of a synced text kept in pieces: a new one, and one piece of it.
+    static std::int64_t nextCopy(sqlite3* db, const std::string& key);
+    static void writePiece(sqlite3* db, const std::string& key, std::int64_t copy, std::size_t piece,
+                           std::string_view part);
 
     LocalDb& m_store;
     const std::string m_name;
