@@ -335,10 +335,10 @@ void appendText(std::string_view text, QByteArray& out, bool quoted = true, bool
         out.append('"');
 }
 
-// With `letGoOfLong`, the long texts of the changes are let go of as they
-// are written (appendText), and must not be read again.
+// The long texts of the changes are let go of as they are written
+// (appendText), and left empty: they are read back out of the body.
 PushBody pushBody(const std::string& workspaceId, const std::string& deviceId,
-                  const std::vector<std::pair<const char*, std::vector<WaitingChange>>>& waiting, bool letGoOfLong)
+                  std::vector<std::pair<const char*, std::vector<WaitingChange>>>& waiting)
 {
     PushBody body;
     std::size_t room = 128;
@@ -355,10 +355,10 @@ PushBody pushBody(const std::string& workspaceId, const std::string& deviceId,
     appendText(deviceId, out);
     out += ",\"blobs\":[";
     bool first = true;
-    for (const auto& [name, changes] : waiting) {
+    for (auto& [name, changes] : waiting) {
         auto& marks = body.marks.emplace_back();
         auto& slices = body.slices.emplace_back();
-        for (const auto& change : changes) {
+        for (auto& change : changes) {
             out += first ? "{\"db_name\":" : ",{\"db_name\":";
             first = false;
             appendText(name, out);
@@ -366,7 +366,10 @@ PushBody pushBody(const std::string& workspaceId, const std::string& deviceId,
             appendText(change.key, out);
             out += ",\"data\":\"";
             const qsizetype from = out.size();
-            appendText(change.data, out, false, letGoOfLong && change.data.size() > kLongText);
+            const bool longText = change.data.size() > kLongText;
+            appendText(change.data, out, false, longText);
+            if (longText)
+                std::string().swap(change.data);
             marks.push_back(TextMark::of(std::string_view(out.constData() + from, std::size_t(out.size() - from))));
             slices.emplace_back(std::size_t(from), std::size_t(out.size() - from));
             out += "\",\"updated_at\":";
@@ -608,18 +611,12 @@ QCoro::Task<HttpResponse> ServerSyncService::sendChanges(StoreChanges changes)
     auto marks = std::make_shared<std::vector<SentMarks>>(sent->size());
     PushBody body = co_await QtConcurrent::run([sent, marks, workspace = toStd(identity().workspaceId.value_or(QString())),
                                                 device = toStd(identity().deviceId.value_or(QString()))]() {
+        // Marked before the body is written, which lets go of the long texts.
         for (std::size_t s = 0; s < sent->size(); ++s) {
             for (const auto& change : (*sent)[s].second)
                 (*marks)[s].emplace_back(change.key, TextMark::of(change.data));
         }
-        PushBody body = pushBody(workspace, device, *sent, true);
-        for (auto& store : *sent) {
-            for (auto& change : store.second) {
-                if (change.data.size() > kLongText)
-                    std::string().swap(change.data);
-            }
-        }
-        return body;
+        return pushBody(workspace, device, *sent);
     });
     for (std::size_t s = 0; s < sent->size(); ++s)
         co_await LocalDb::named((*sent)[s].first).ledger().noteSent((*marks)[s]);
