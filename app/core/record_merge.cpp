@@ -5,6 +5,7 @@
 #include "core/date_time.h"
 #include "core/local_db.h"
 #include "core/json_list_text.h"
+#include "core/list_rows.h"
 #include "core/number_text.h"
 #include "core/record_snapshot.h"
 
@@ -1113,6 +1114,309 @@ std::optional<Json> RecordMerge::mergeListTexts(const std::optional<std::string>
     if (!merged)
         return std::nullopt;
     return Json(std::move(*merged));
+}
+
+namespace {
+
+// One side's list as its records' texts, each known by its key, and the
+// number each holds in the field asked for. Keys are found through a table
+// of their hashes, made without a node for each.
+struct TextKeyed
+{
+    std::vector<std::string_view> texts;
+    std::vector<std::string> keys;
+    std::vector<std::size_t> hashes;
+    std::vector<std::optional<std::int64_t>> numbers;
+    std::vector<std::uint32_t> table;  // a record's index + 1, or 0 for none
+    std::size_t mask = 0;
+
+    static std::size_t hashOf(std::string_view key) { return std::hash<std::string_view>()(key); }
+
+    // Where the key is held; `hash` is hashOf(key).
+    std::optional<std::size_t> find(std::string_view key, std::size_t hash) const
+    {
+        if (table.empty())
+            return std::nullopt;
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            const std::uint32_t slot = table[at];
+            if (slot == 0)
+                return std::nullopt;
+            if (hashes[slot - 1] == hash && keys[slot - 1] == key)
+                return slot - 1;
+        }
+    }
+
+    // Makes the table; false when a key is held twice.
+    bool index()
+    {
+        std::size_t room = 16;
+        while (room < 2 * keys.size())
+            room *= 2;
+        table.assign(room, 0);
+        mask = room - 1;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            std::size_t at = hashes[i] & mask;
+            for (; table[at] != 0; at = (at + 1) & mask) {
+                if (hashes[table[at] - 1] == hashes[i] && keys[table[at] - 1] == keys[i])
+                    return false;
+            }
+            table[at] = std::uint32_t(i + 1);
+        }
+        return true;
+    }
+};
+
+// Records glanced at on one thread at a time.
+constexpr std::size_t kGlanceRun = 1024;
+
+// A number settleNumbersIn counts: a whole number within what a signed count holds.
+std::optional<std::int64_t> countedNumber(const Json* value)
+{
+    if (!value || !value->is_number_integer() || beyondSigned(*value))
+        return std::nullopt;
+    return value->get<std::int64_t>();
+}
+
+// The records of a list's text, keyed from a glance at their key members.
+// Nothing when the text is not exactly its records joined, a record is no
+// map or has no key of its own, or a key is held twice.
+std::optional<TextKeyed> textKeyedOf(std::string_view text, std::string_view naturalKey, std::string_view numberField)
+{
+    TextKeyed keyed;
+    if (text != "[]") {
+        auto cut = ListRows::cut(text);
+        if (!cut)
+            return std::nullopt;
+        keyed.texts = std::move(*cut);
+    }
+    const std::size_t size = keyed.texts.size();
+    std::vector<std::string_view> names{"id"};
+    if (!naturalKey.empty())
+        names.push_back(naturalKey);
+    if (!numberField.empty())
+        names.push_back(numberField);
+    if (size >= std::numeric_limits<std::uint32_t>::max())
+        return std::nullopt;
+    keyed.keys.resize(size);
+    keyed.hashes.resize(size);
+    keyed.numbers.resize(size);
+    std::atomic<bool> keyedAll{true};
+    const auto usable = [](const Json* value) {
+        return value && ((value->is_string() && !value->str().empty()) || value->is_number());
+    };
+    inParts((size + kGlanceRun - 1) / kGlanceRun, [&](std::size_t part) {
+        const std::size_t end = std::min(size, (part + 1) * kGlanceRun);
+        for (std::size_t i = part * kGlanceRun; i < end && keyedAll.load(std::memory_order_relaxed); ++i) {
+            const std::optional<Json> glanced = glanceMembers(keyed.texts[i], names);
+            // Without a key of its own a record is known by its whole
+            // content, which only reading it tells.
+            if (!glanced
+                || !(usable(memberOf(&*glanced, "id")) || (!naturalKey.empty() && usable(memberOf(&*glanced, naturalKey))))) {
+                keyedAll.store(false, std::memory_order_relaxed);
+                return;
+            }
+            keyed.keys[i] = RecordMerge::keyOf(*glanced, naturalKey);
+            keyed.hashes[i] = TextKeyed::hashOf(keyed.keys[i]);
+            if (!numberField.empty())
+                keyed.numbers[i] = countedNumber(memberOf(&*glanced, numberField));
+        }
+    });
+    if (!keyedAll.load())
+        return std::nullopt;
+    if (!keyed.index())
+        return std::nullopt;
+    return keyed;
+}
+
+// A record that has to be read and does not: the join by value decides.
+struct Unreadable
+{
+};
+
+// The records of one side read as the join needs them, each once.
+class ReadRecords
+{
+public:
+    explicit ReadRecords(const TextKeyed& keyed) : m_keyed(keyed) {}
+
+    const Json& at(std::size_t i)
+    {
+        auto it = m_read.find(i);
+        if (it == m_read.end()) {
+            Json read = readListElement(m_keyed.texts[i]);
+            if (!read.is_object())
+                throw Unreadable{};
+            it = m_read.emplace(i, std::move(read)).first;
+        }
+        return it->second;
+    }
+
+private:
+    const TextKeyed& m_keyed;
+    std::unordered_map<std::size_t, Json> m_read;
+};
+
+}  // namespace
+
+std::optional<RecordMerge::TextJoin> RecordMerge::joinTexts(const std::optional<std::string>& base,
+                                                            std::string_view local, std::string_view pulled,
+                                                            std::string_view naturalKey, const Removals* removals,
+                                                            Tie tie, std::string_view numberField)
+{
+    if (!looksLikeList(local) || !looksLikeList(pulled))
+        return std::nullopt;
+    const bool baseIsLocal = base && *base == local;
+    if (base && !baseIsLocal && !looksLikeList(*base))
+        return std::nullopt;
+    std::optional<TextKeyed> localKeys, pulledKeys, baseRead;
+    bothAtOnce([&] { localKeys = textKeyedOf(local, naturalKey, numberField); },
+               [&] {
+                   const auto pulledKeyed = [&] { pulledKeys = textKeyedOf(pulled, naturalKey, numberField); };
+                   if (base && !baseIsLocal)
+                       bothAtOnce(pulledKeyed, [&] { baseRead = textKeyedOf(*base, naturalKey, {}); });
+                   else
+                       pulledKeyed();
+               });
+    if (!localKeys || !pulledKeys || (base && !baseIsLocal && !baseRead))
+        return std::nullopt;
+    const TextKeyed* baseKeys = baseIsLocal ? &*localKeys : baseRead ? &*baseRead : nullptr;
+    ReadRecords localRecords(*localKeys), pulledRecords(*pulledKeys);
+    std::optional<ReadRecords> baseOwn;
+    if (baseRead)
+        baseOwn.emplace(*baseRead);
+    ReadRecords& baseRecords = baseIsLocal ? localRecords : *baseOwn;
+    const auto baseAt = [&](std::string_view key, std::size_t hash) -> std::optional<std::size_t> {
+        return baseKeys ? baseKeys->find(key, hash) : std::nullopt;
+    };
+    const auto removed = [&](const std::string& key) { return removals && !removals->empty() && removedBy(*removals, key); };
+    // The same text is the same record; another text may still read as it.
+    const auto same = [](std::string_view aText, std::string_view bText, const auto& a, const auto& b) {
+        return aText == bText || a() == b();
+    };
+
+    TextJoin join;
+    try {
+        // The pulled side's own records go after the record they follow
+        // there (that this side holds too), or at the top.
+        std::vector<std::size_t> atTop;
+        std::unordered_map<std::size_t, std::vector<std::size_t>> following;
+        std::optional<std::size_t> anchor;
+        for (std::size_t j = 0; j < pulledKeys->texts.size(); ++j) {
+            const std::string& key = pulledKeys->keys[j];
+            const std::size_t hash = pulledKeys->hashes[j];
+            if (const auto held = localKeys->find(key, hash)) {
+                anchor = *held;
+                continue;
+            }
+            if (const auto was = baseAt(key, hash);
+                was && same(pulledKeys->texts[j], baseKeys->texts[*was], [&]() -> const Json& { return pulledRecords.at(j); },
+                            [&]() -> const Json& { return baseRecords.at(*was); }))
+                continue;  // removed here, left as it was there
+            if (removed(key))
+                continue;
+            (anchor ? following[*anchor] : atTop).push_back(j);
+        }
+
+        // Each record of the joined list: its text where it is one side's
+        // record as it stands, else the record made by the join.
+        struct Joined
+        {
+            std::string_view text;
+            std::optional<std::size_t> made;  // in `made`
+            std::optional<std::int64_t> number;
+        };
+        std::vector<Joined> joined;
+        std::vector<Json> made;
+        joined.reserve(localKeys->texts.size() + atTop.size() + following.size());
+        bool inOrder = true;
+        const auto follows = [&](std::size_t j) { inOrder = inOrder && j == joined.size(); };
+        const auto takeNew = [&](std::size_t j) {
+            follows(j);
+            const Json& record = pulledRecords.at(j);
+            observeStamp(record);
+            join.received.push_back({pulledKeys->keys[j], labelOf(record, pulledKeys->keys[j]), {}, true});
+            join.read.push_back(record.share());
+            joined.push_back({pulledKeys->texts[j], std::nullopt, pulledKeys->numbers[j]});
+        };
+        for (std::size_t j : atTop)
+            takeNew(j);
+        for (std::size_t i = 0; i < localKeys->texts.size(); ++i) {
+            const std::string& key = localKeys->keys[i];
+            const std::size_t hash = localKeys->hashes[i];
+            if (!removed(key)) {
+                // A record the pulled side lacks stays: absence never deletes.
+                if (const auto there = pulledKeys->find(key, hash)) {
+                    const auto was = baseIsLocal ? std::optional<std::size_t>(i) : baseAt(key, hash);
+                    const auto record = [&]() -> const Json& { return localRecords.at(i); };
+                    const auto theirs = [&]() -> const Json& { return pulledRecords.at(*there); };
+                    // The same on both sides is one record, unless both moved
+                    // it from the base (each sold one of a product).
+                    if (same(pulledKeys->texts[*there], localKeys->texts[i], theirs, record)
+                        && (!was || same(baseKeys->texts[*was], localKeys->texts[i],
+                                         [&]() -> const Json& { return baseRecords.at(*was); }, record))) {
+                        follows(*there);
+                        joined.push_back({localKeys->texts[i], std::nullopt, localKeys->numbers[i]});
+                    } else {
+                        observeStamp(theirs());
+                        Json one = mergeRecord(was ? &baseRecords.at(*was) : nullptr, record(), theirs(), tie);
+                        if (!(one == record()))
+                            join.received.push_back({key, labelOf(one, key), changedFields(record(), one), false});
+                        if (one == theirs())
+                            follows(*there);
+                        else
+                            inOrder = false;
+                        const std::optional<std::int64_t> number =
+                            numberField.empty() ? std::nullopt : countedNumber(memberOf(&one, numberField));
+                        join.read.push_back(one.share());
+                        joined.push_back({{}, made.size(), number});
+                        made.push_back(std::move(one));
+                    }
+                } else {
+                    inOrder = false;
+                    joined.push_back({localKeys->texts[i], std::nullopt, localKeys->numbers[i]});
+                }
+            }
+            if (following.empty())
+                continue;
+            if (const auto after = following.find(i); after != following.end()) {
+                for (std::size_t j : after->second)
+                    takeNew(j);
+            }
+        }
+        join.asPulled = inOrder && joined.size() == pulledKeys->texts.size();
+        if (!numberField.empty()) {
+            std::unordered_set<std::int64_t> numbers;
+            numbers.reserve(joined.size());
+            for (const Joined& one : joined) {
+                if (!one.number)
+                    continue;
+                join.highestNumber = std::max(join.highestNumber, *one.number);
+                join.numberTwice = join.numberTwice || !numbers.insert(*one.number).second;
+            }
+        }
+        if (!join.asPulled) {
+            // The records the join made are written as every joined list's
+            // records are; the others are as their side holds them.
+            std::vector<std::string> madeTexts;
+            madeTexts.reserve(made.size());
+            std::size_t bytes = 2;
+            for (const Json& one : made)
+                madeTexts.push_back(dumpJson(one));
+            for (const Joined& one : joined)
+                bytes += (one.made ? madeTexts[*one.made].size() : one.text.size()) + 1;
+            join.text.reserve(bytes);
+            join.text.push_back('[');
+            for (std::size_t k = 0; k < joined.size(); ++k) {
+                if (k > 0)
+                    join.text.push_back(',');
+                join.text.append(joined[k].made ? std::string_view(madeTexts[*joined[k].made]) : joined[k].text);
+            }
+            join.text.push_back(']');
+        }
+    } catch (const Unreadable&) {
+        return std::nullopt;
+    }
+    return join;
 }
 
 std::optional<std::string> RecordMerge::merge(const std::optional<std::string>& base, std::string_view local,

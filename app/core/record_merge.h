@@ -129,6 +129,28 @@ public:
                                               const Removals* removals = nullptr,
                                               std::vector<Received>* received = nullptr, Tie tie = {},
                                               bool* asPulled = nullptr);
+    // A list joined from its records' texts: a record whose text is the same
+    // on the sides it is compared with is never read, only the records that
+    // differ are. `numbers`: the join's records' numbers in that field (see
+    // numberedListOf), for the caller to settle.
+    struct TextJoin
+    {
+        std::string text;  // the joined list's text; empty when it is the pulled text
+        bool asPulled = false;
+        std::vector<Received> received;
+        // The records the join read (those it took from the other side or
+        // joined), in the joined list's order.
+        std::vector<Json> read;
+        std::int64_t highestNumber = 0;  // of the records' numbers, 0 without any
+        bool numberTwice = false;        // a number held by two records
+    };
+    // Joins as mergeListTexts does, by the records' texts. Nothing when a
+    // text is not exactly its records joined, a record has no key of its own
+    // (`naturalKey` or its id), a key is held twice in one list, or a record
+    // that has to be read does not read: the join by value decides those.
+    static std::optional<TextJoin> joinTexts(const std::optional<std::string>& base, std::string_view local,
+                                             std::string_view pulled, std::string_view naturalKey,
+                                             const Removals* removals, Tie tie, std::string_view numberField = {});
     // The same on values already read: nothing when they are not lists of records.
     static std::optional<Json> mergeLists(const Json* base, const Json& local, const Json& pulled,
                                           std::string_view naturalKey = {}, const Removals* removals = nullptr,

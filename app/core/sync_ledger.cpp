@@ -757,6 +757,8 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
             // Whether it is the pulled list as it came, record for record.
             bool asPulled = false;
             std::vector<RecordMerge::Received> received;
+            // A list joined by its records' texts: its text, and the records read for it.
+            std::optional<RecordMerge::TextJoin> byText;
             if (records) {
                 // A list of records is always joined, never replaced: a
                 // record this side holds stays unless a removal names it.
@@ -777,12 +779,28 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                 const std::string_view localText = isEmptyData(*local) ? std::string_view("[]") : *local;
                 const std::string_view pulledText = isEmptyData(entry.data) ? std::string_view("[]") : entry.data;
                 const auto tie = StoreKeys::tieOf(entry.dbName, entry.key);
-                if (RecordMerge::looksLikeList(localText) && RecordMerge::looksLikeList(pulledText))
+                // Most records of a long list are the same text on every
+                // side: joined by their texts, only the others are read. A
+                // list whose records need reading whole (serials kept as
+                // text, a number two records hold, no key of their own) is
+                // joined by value.
+                if (!StoreKeys::serialListOf(entry.dbName, entry.key)) {
+                    const auto numbered = StoreKeys::numberedListOf(entry.dbName, entry.key);
+                    byText = RecordMerge::joinTexts(synced, localText, pulledText, natural, &removals, tie,
+                                                    numbered ? numbered->field : std::string_view());
+                    if (byText && numbered && !byText->received.empty() && byText->numberTwice)
+                        byText.reset();
+                }
+                if (byText) {
+                    received = std::move(byText->received);
+                    asPulled = byText->asPulled;
+                } else if (RecordMerge::looksLikeList(localText) && RecordMerge::looksLikeList(pulledText)) {
                     joinedList = RecordMerge::mergeListTexts(synced, localText, pulledText, natural, &removals,
                                                              &received, tie, &asPulled);
-                else
+                } else {
                     joined = RecordMerge::merge(synced, localText, pulledText, natural, &removals, &received, tie);
-                if (!joined && !joinedList && kind) {
+                }
+                if (!joined && !joinedList && !byText && kind) {
                     if (!StoreKeys::holds(*kind, entry.data)) {
                         refuse();
                         continue;
@@ -795,7 +813,7 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                     continue;
                 }
             }
-            if (records && joinedList && !received.empty()) {
+            if (records && (joinedList || byText) && !received.empty()) {
                 // Two computers that numbered a sale each before taking the
                 // other's: the clash is settled the same way on both, and
                 // numbering goes on after the higher number.
@@ -810,7 +828,9 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                         floor = std::max(floor, NumberSeries::highestClaimed(held.mine, held.others));
                         toSettle.insert({entry.dbName, counterKey});
                     }
-                    if (RecordMerge::settleNumbersIn(*joinedList, numbered->field, floor, &highest))
+                    if (byText)
+                        highest = byText->highestNumber;  // no number held twice: nothing to settle
+                    else if (RecordMerge::settleNumbersIn(*joinedList, numbered->field, floor, &highest))
                         asPulled = false;
                     if (highest > counter) {
                         store->forgetWritten(counterKey);
@@ -821,7 +841,7 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                 }
                 // The same for serials kept as text, numbered from counters
                 // kept in a map entry.
-                if (const auto serials = StoreKeys::serialListOf(entry.dbName, entry.key)) {
+                if (const auto serials = joinedList ? StoreKeys::serialListOf(entry.dbName, entry.key) : std::nullopt) {
                     const std::string mapKey(serials->counterMap);
                     Json counters = Json::object();
                     if (const auto held = readData(db, mapKey)) {
@@ -856,14 +876,15 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                     }
                 }
             }
-            if (records && joinedList) {
+            if (records && (joinedList || byText)) {
                 // The moves a changed record's edits made follow the record
-                // as the join left it.
+                // as the join left it. A join by text read every record the
+                // other side changed or added.
                 if (const auto moving = StoreKeys::movingListOf(entry.dbName, entry.key); moving && !received.empty()) {
                     std::set<std::string> changed;
                     for (const RecordMerge::Received& one : received)
                         changed.insert(one.key);
-                    for (const Json& record : *joinedList) {
+                    for (const Json& record : byText ? Json(std::move(byText->read)) : joinedList->share()) {
                         const std::string key = RecordMerge::keyOf(record);
                         if (!changed.count(key))
                             continue;
@@ -883,8 +904,14 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                 // The pulled list as it came is its own text: neither written
                 // out again nor copied; `joined` then stands for it.
                 asPulled = asPulled && !isEmptyData(entry.data);
-                joined = asPulled ? std::string() : dumpJson(*joinedList);
+                if (asPulled)
+                    joined = std::string();
+                else if (byText)  // the pulled list, when it came empty, is the empty list
+                    joined = byText->asPulled ? std::string("[]") : std::move(byText->text);
+                else
+                    joined = dumpJson(*joinedList);
                 joinedList.reset();
+                byText.reset();
             }
             if (records && joined) {
                 const std::string& joinedText = asPulled ? entry.data : *joined;

@@ -183,6 +183,25 @@ private Q_SLOTS:
         QFETCH(QString, merged);
         const auto result = RecordMerge::merge(optionalText(base), local.toStdString(), pulled.toStdString());
         QCOMPARE(result ? QString::fromStdString(*result) : kWhole, merged);
+        // Joined by the records' texts, where it can be, it is the same join.
+        if (const auto byText = RecordMerge::joinTexts(optionalText(base), local.toStdString(), pulled.toStdString(),
+                                                       {}, nullptr, {})) {
+            QVERIFY(result.has_value());
+            QCOMPARE(QString::fromStdString(byText->asPulled ? pulled.toStdString() : byText->text), merged);
+            std::vector<RecordMerge::Received> received;
+            bool asPulled = false;
+            QVERIFY(RecordMerge::mergeListTexts(optionalText(base), local.toStdString(), pulled.toStdString(), {},
+                                                nullptr, &received, {}, &asPulled));
+            QCOMPARE(byText->asPulled, asPulled);
+            QCOMPARE(byText->received.size(), received.size());
+            for (std::size_t i = 0; i < received.size(); ++i) {
+                QCOMPARE(byText->received[i].key, received[i].key);
+                QCOMPARE(byText->received[i].label, received[i].label);
+                QCOMPARE(byText->received[i].fields, received[i].fields);
+                QCOMPARE(byText->received[i].added, received[i].added);
+            }
+            ++m_joinedByText;
+        }
         // Joining is the same seen from the other side, up to the order and
         // to who wins when no stamp tells.
         if (result && merged.startsWith(QLatin1Char('[')) && !QByteArray(QTest::currentDataTag()).startsWith("absent there")
@@ -191,6 +210,47 @@ private Q_SLOTS:
             QVERIFY(mirrored.has_value());
             QCOMPARE(Json::parse(*mirrored).size(), Json::parse(*result).size());
         }
+    }
+
+    // The table above holds joins the texts settle; the others are for the
+    // join by value, and so are lists whose records cannot be told apart by
+    // their text alone.
+    void aJoinByTextLeavesWhatItCannotTell()
+    {
+        QVERIFY2(m_joinedByText >= 20, "too few joins of the table went by text");
+        const std::string held = R"([{"id":"a","n":1},{"id":"b","n":2}])";
+        const std::vector<std::pair<const char*, std::string>> declined = {
+            {"a record without a key of its own", R"([{"id":"a","n":1},{"n":2}])"},
+            {"a key held twice", R"([{"id":"a","n":1},{"id":"a","n":2}])"},
+            {"blanks between records", R"([{"id":"a","n":1}, {"id":"b","n":2}])"},
+            {"a changed record that does not read", R"([{"id":"a","n":1},{"id":"b","n":}])"},
+            {"a record that is no map", R"([{"id":"a","n":1},2])"},
+        };
+        for (const auto& [what, pulled] : declined)
+            QVERIFY2(!RecordMerge::joinTexts(held, held, pulled, {}, nullptr, {}), what);
+        // A record the same text on every side is never read: one that does
+        // not read passes as it is, as it passed when it was stored.
+        const std::string odd = R"([{"id":"a","n":01},{"id":"b","n":2}])";
+        const auto same = RecordMerge::joinTexts(odd, odd, odd, {}, nullptr, {});
+        QVERIFY(same && same->asPulled && same->received.empty());
+
+        // The numbers of the joined records, for the caller to settle: a
+        // number held twice is told.
+        const std::string numbered = R"([{"id":"a","invoiceSerial":4},{"id":"b","invoiceSerial":2}])";
+        const auto mine = RecordMerge::joinTexts(numbered, R"([{"id":"c","invoiceSerial":5},)" + numbered.substr(1),
+                                                 R"([{"id":"d","invoiceSerial":5},)" + numbered.substr(1), {}, nullptr, {},
+                                                 "invoiceSerial");
+        QVERIFY(mine);
+        QCOMPARE(mine->highestNumber, std::int64_t(5));
+        QVERIFY(mine->numberTwice);
+        const auto apart = RecordMerge::joinTexts(numbered, R"([{"id":"c","invoiceSerial":5},)" + numbered.substr(1),
+                                                  R"([{"id":"d","invoiceSerial":"6"},)" + numbered.substr(1), {},
+                                                  nullptr, {}, "invoiceSerial");
+        QVERIFY(apart && !apart->numberTwice);
+        QCOMPARE(apart->highestNumber, std::int64_t(5));
+        QCOMPARE(apart->text, std::string(R"([{"id":"d","invoiceSerial":"6"},{"id":"c","invoiceSerial":5},)") + numbered.substr(1));
+        QCOMPARE(apart->read.size(), std::size_t(1));
+        QCOMPARE(apart->read[0]["id"], Json("d"));
     }
 
     // A record removed for good leaves a removal beside its list: it takes
@@ -630,6 +690,9 @@ private Q_SLOTS:
         broken.replace(at, changed.size(), R"({"id":"s20","total":,)");
         QVERIFY(!RecordMerge::merge(base.dump(), local.dump(), broken));
     }
+
+private:
+    int m_joinedByText = 0;  // rows of the table joined by text
 };
 
 QTEST_GUILESS_MAIN(RecordMergeTest)
