@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -369,34 +370,46 @@ std::vector<std::int64_t> ListRows::seqsOf(sqlite3* db, const std::string& key,
 
 std::vector<std::int64_t> ListRows::writeWhole(sqlite3* db, const std::string& key,
                                                const std::vector<std::string_view>& records, const std::string& at,
-                                               bool moved)
+                                               bool moved, const Held* held)
 {
     const auto textOf = [&records](std::size_t i) { return records[i]; };
     std::vector<std::int64_t> seqs;
     if (!isKept(db, key)) {
         seqs = renumbered(db, key, records.size(), textOf);
     } else {
-        // Only what differs between the same start and the same end. The
-        // rows are compared where the store reads them, from the start and
-        // then from the end, never copied out: a list of megabytes, most
-        // often the same but for a few records.
+        // Only what differs between the same start and the same end: a list
+        // of megabytes, most often the same but for a few records. The rows
+        // are compared as the writer read them, else where the store reads
+        // them, from the start and then from the end, never copied out.
         const std::size_t n = records.size();
         std::size_t start = 0;
-        bool same = true;
-        const std::vector<std::int64_t> heldSeqs = seqsOf(db, key, [&](std::string_view text) {
-            if (same && start < n && records[start] == text)
-                ++start;
-            else
-                same = false;
-        });
-        const std::size_t m = heldSeqs.size();
         std::size_t end = 0;
-        {
+        std::vector<std::int64_t> heldSeqs;
+        std::optional<std::vector<std::string_view>> heldRecords;
+        if (held && !held->seqs.empty())
+            heldRecords = held->records ? std::optional(*held->records) : cut(held->text);
+        if (heldRecords && heldRecords->size() == held->seqs.size()) {
+            heldSeqs = held->seqs;
+            const std::size_t m = heldSeqs.size();
+            while (start < n && start < m && records[start] == (*heldRecords)[start])
+                ++start;
+            while (end < n - start && end < m - start && records[n - 1 - end] == (*heldRecords)[m - 1 - end])
+                ++end;
+        } else {
+            bool same = true;
+            heldSeqs = seqsOf(db, key, [&](std::string_view text) {
+                if (same && start < n && records[start] == text)
+                    ++start;
+                else
+                    same = false;
+            });
+            const std::size_t m = heldSeqs.size();
             SqliteStatement fromEnd(db, "SELECT data FROM kv_rows WHERE key = ?1 ORDER BY seq DESC");
             fromEnd.bind(1, key);
             while (end < n - start && end < m - start && fromEnd.step() && records[n - 1 - end] == fromEnd.view(0))
                 ++end;
         }
+        const std::size_t m = heldSeqs.size();
         seqs.assign(n, 0);
         for (std::size_t i = 0; i < start; ++i)
             seqs[i] = heldSeqs[i];

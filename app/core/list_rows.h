@@ -110,14 +110,24 @@ public:
     static std::vector<std::int64_t> seqsOf(sqlite3* db, const std::string& key,
                                             const std::function<void(std::string_view)>& each = {});
 
+    // What a list's rows hold, read in the writer's transaction: the texts
+    // of their records and their seqs, in order.
+    struct Held
+    {
+        std::string_view text;  // the list's text as assemble made it
+        const std::vector<std::int64_t>& seqs;
+        const std::vector<std::string_view>* records = nullptr;  // its records' texts, when cut already
+    };
+
     // Writes a whole list by record with the time `at`: rows that hold the
     // same text at the same place (a same start and a same end) are left as
     // they are. `moved`: the list is the text the key holds, moved to rows,
-    // and its row in kv_blobs keeps its time and place. Gives the seqs of
-    // the records, in order.
+    // and its row in kv_blobs keeps its time and place. `held`, when given,
+    // is what the rows hold now, compared instead of reading them again.
+    // Gives the seqs of the records, in order.
     static std::vector<std::int64_t> writeWhole(sqlite3* db, const std::string& key,
                                                 const std::vector<std::string_view>& records, const std::string& at,
-                                                bool moved = false);
+                                                bool moved = false, const Held* held = nullptr);
     // Drops the rows of one key, or of every key.
     static void clear(sqlite3* db, const std::string& key);
     static void clearAll(sqlite3* db);

@@ -153,12 +153,13 @@ void useLargePages(sqlite3* db)
 
 }  // namespace
 
-void insertOrReplace(sqlite3* db, const std::string& key, const std::string& data, const std::string& updatedAt)
+void insertOrReplace(sqlite3* db, const std::string& key, const std::string& data, const std::string& updatedAt,
+                     const ListRows::Held* held, const std::vector<std::string_view>* given)
 {
     // A list kept by record is written by record, whoever writes it whole.
     if (ListRows::eligible(db, key)) {
-        if (const auto records = ListRows::cut(data)) {
-            ListRows::writeWhole(db, key, *records, updatedAt);
+        if (const auto records = given && !given->empty() ? std::optional(*given) : ListRows::cut(data)) {
+            ListRows::writeWhole(db, key, *records, updatedAt, false, held);
             return;
         }
     }

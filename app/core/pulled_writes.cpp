@@ -128,18 +128,28 @@ std::optional<std::vector<PulledWrite>> PulledWrites::since(std::uint64_t mark, 
 }
 
 PulledWrite PulledWrites::compare(std::string store, std::string key, std::optional<std::string_view> before,
-                                  std::string_view after)
+                                  std::string_view after, const std::vector<std::string_view>* beforeRecords,
+                                  const std::vector<std::string_view>* afterRecords)
 {
     PulledWrite write;
     write.store = std::move(store);
     write.key = std::move(key);
     const std::string_view was = before.value_or(std::string_view("[]"));
-    const auto cutBefore = cut(was);
-    const auto cutAfter = cut(after);
-    if (!cutBefore || !cutAfter)
+    const auto elements = [](std::string_view text,
+                             const std::vector<std::string_view>* given) -> std::optional<std::vector<std::string_view>> {
+        if (given)
+            return *given;
+        const auto cutText = cut(text);
+        if (!cutText)
+            return std::nullopt;
+        return elementsOf(text, *cutText);
+    };
+    const auto oldRead = elements(was, before ? beforeRecords : nullptr);
+    const auto nowRead = elements(after, afterRecords);
+    if (!oldRead || !nowRead)
         return write;
-    const std::vector<std::string_view> old = elementsOf(was, *cutBefore);
-    const std::vector<std::string_view> now = elementsOf(after, *cutAfter);
+    const std::vector<std::string_view>& old = *oldRead;
+    const std::vector<std::string_view>& now = *nowRead;
     // Records alone: a list holding anything else tells nothing.
     for (const auto* list : {&old, &now}) {
         for (const std::string_view element : *list) {

@@ -74,8 +74,11 @@ public:
 
     // What writing `after` over `before` changes in a list of records,
     // unnumbered (told() numbers it): told only when both are lists.
+    // `beforeRecords` and `afterRecords`, when given, are the texts of
+    // their records, exactly as they are joined in them.
     static PulledWrite compare(std::string store, std::string key, std::optional<std::string_view> before,
-                               std::string_view after);
+                               std::string_view after, const std::vector<std::string_view>* beforeRecords = nullptr,
+                               const std::vector<std::string_view>* afterRecords = nullptr);
     // Tells writes that were committed, in the order they were made.
     static void tell(std::vector<PulledWrite> writes);
 };

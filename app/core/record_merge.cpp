@@ -1405,14 +1405,19 @@ std::optional<RecordMerge::TextJoin> RecordMerge::joinTexts(const std::optional<
             for (const Joined& one : joined)
                 bytes += (one.made ? madeTexts[*one.made].size() : one.text.size()) + 1;
             join.text.reserve(bytes);
+            join.joinedAt.reserve(joined.size());
             join.text.push_back('[');
             for (std::size_t k = 0; k < joined.size(); ++k) {
                 if (k > 0)
                     join.text.push_back(',');
-                join.text.append(joined[k].made ? std::string_view(madeTexts[*joined[k].made]) : joined[k].text);
+                const std::string_view one = joined[k].made ? std::string_view(madeTexts[*joined[k].made]) : joined[k].text;
+                join.joinedAt.emplace_back(join.text.size(), one.size());
+                join.text.append(one);
             }
             join.text.push_back(']');
         }
+        join.localRecords = std::move(localKeys->texts);
+        join.pulledRecords = std::move(pulledKeys->texts);
     } catch (const Unreadable&) {
         return std::nullopt;
     }

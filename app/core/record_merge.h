@@ -143,6 +143,12 @@ public:
         std::vector<Json> read;
         std::int64_t highestNumber = 0;  // of the records' numbers, 0 without any
         bool numberTwice = false;        // a number held by two records
+        // The texts of the records of this side's and the pulled list, and
+        // where each record of `text` stands in it (offset, length): for
+        // what the join's writes compare, without cutting them again.
+        std::vector<std::string_view> localRecords;
+        std::vector<std::string_view> pulledRecords;
+        std::vector<std::pair<std::size_t, std::size_t>> joinedAt;
     };
     // Joins as mergeListTexts does, by the records' texts. Nothing when a
     // text is not exactly its records joined, a record has no key of its own

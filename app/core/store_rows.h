@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/list_rows.h"
 #include "core/number_series.h"
 #include "core/text_mark.h"
 
@@ -24,8 +25,11 @@ std::optional<std::string> readData(sqlite3* db, const std::string& key);
 // The mark of the text readData reads for a key (TextMark::of it), made as
 // it is read, a record or a piece at a time, without holding the text.
 std::optional<TextMark> markOfData(sqlite3* db, const std::string& key);
-// Writes a key's text; a list kept by record is written by record.
-void insertOrReplace(sqlite3* db, const std::string& key, const std::string& data, const std::string& updatedAt);
+// Writes a key's text; a list kept by record is written by record, its
+// rows compared with `held` when given (what they hold now). `records`,
+// when given, are the texts of the records exactly as `data` joins them.
+void insertOrReplace(sqlite3* db, const std::string& key, const std::string& data, const std::string& updatedAt,
+                     const ListRows::Held* held = nullptr, const std::vector<std::string_view>* records = nullptr);
 
 // This computer's claims of a series of numbers and every other computer's.
 struct HeldSeries

@@ -540,8 +540,12 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
         // text on the wire: the same text pulled again passes unread.
         std::vector<std::tuple<LocalDb*, std::string, TextMark>> heldAlike;
         // `held`: the text the key holds, when already read.
+        // `heldRecords` and `records`: the texts of the records of what is
+        // held and of `text`, when the join cut them already.
         const auto tellWrite = [&told](sqlite3* db, const std::string& dbName, const std::string& key,
-                                       const std::string& text, const std::optional<std::string>* held = nullptr) {
+                                       const std::string& text, const std::optional<std::string>* held = nullptr,
+                                       const std::vector<std::string_view>* heldRecords = nullptr,
+                                       const std::vector<std::string_view>* records = nullptr) {
             if (!PulledWrites::followed(dbName)) {
                 told.push_back(PulledWrites::untold(dbName, key));
                 return;
@@ -549,7 +553,8 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
             const std::optional<std::string> read = held ? std::nullopt : readData(db, key);
             const std::optional<std::string>& before = held ? *held : read;
             told.push_back(PulledWrites::compare(dbName, key,
-                                                 before ? std::optional<std::string_view>(*before) : std::nullopt, text));
+                                                 before ? std::optional<std::string_view>(*before) : std::nullopt, text,
+                                                 held ? heldRecords : nullptr, records));
         };
         const std::string computer = LocalDb::thisComputer();
         int written = 0;
@@ -609,18 +614,38 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
             }
             std::optional<std::string> local;
             std::string localAt;
+            // A list kept by record is read with its rows' seqs: what the
+            // pull writes over it is compared with it as it was read.
+            std::optional<std::vector<std::int64_t>> seqsRead;
             {
                 SqliteStatement query(db, "SELECT updated_at FROM kv_blobs WHERE key = ?1 LIMIT 1");
                 query.bind(1, entry.key);
                 if (query.step()) {
                     localAt = query.text(0);
-                    local = readData(db, entry.key);
+                    if (ListRows::isKept(db, entry.key)) {
+                        seqsRead.emplace();
+                        local = ListRows::assemble(db, entry.key, &*seqsRead);
+                    } else {
+                        local = readData(db, entry.key);
+                    }
                 }
             }
-            auto write = [&](const std::string& text, const std::string& at) {
+            // The texts of the records of this side's list and of the
+            // pulled one, when the join cut them.
+            std::vector<std::string_view> localRecords, pulledRecords;
+            // `records`: the texts of the records of `text`, when known.
+            auto write = [&](const std::string& text, const std::string& at,
+                             const std::vector<std::string_view>* records = nullptr) {
                 store->forgetWritten(entry.key);
-                tellWrite(db, store->name(), entry.key, text, &local);
-                insertOrReplace(db, entry.key, text, at);
+                const std::vector<std::string_view>* heldRecords = localRecords.empty() ? nullptr : &localRecords;
+                if (records && records->empty())
+                    records = nullptr;
+                tellWrite(db, store->name(), entry.key, text, &local, heldRecords, records);
+                // The rows hold what was read until the first write here.
+                const std::optional<std::vector<std::int64_t>> seqs = std::exchange(seqsRead, std::nullopt);
+                const std::optional<ListRows::Held> held =
+                    seqs && local ? std::optional<ListRows::Held>({*local, *seqs, heldRecords}) : std::nullopt;
+                insertOrReplace(db, entry.key, text, at, held ? &*held : nullptr, records);
                 store->countServerWrite(entry.key);
                 writtenKeys->emplace_back(entry.dbName, entry.key);
                 ++written;
@@ -759,6 +784,7 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
             std::vector<RecordMerge::Received> received;
             // A list joined by its records' texts: its text, and the records read for it.
             std::optional<RecordMerge::TextJoin> byText;
+            std::vector<std::string_view> joinedRecords;  // the texts of the joined list's records
             if (records) {
                 // A list of records is always joined, never replaced: a
                 // record this side holds stays unless a removal names it.
@@ -794,6 +820,12 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                 if (byText) {
                     received = std::move(byText->received);
                     asPulled = byText->asPulled;
+                    // Records cut from the texts as they are held, not from
+                    // the empty list standing for a text that holds nothing.
+                    if (!isEmptyData(*local))
+                        localRecords = std::move(byText->localRecords);
+                    if (!isEmptyData(entry.data))
+                        pulledRecords = std::move(byText->pulledRecords);
                 } else if (RecordMerge::looksLikeList(localText) && RecordMerge::looksLikeList(pulledText)) {
                     joinedList = RecordMerge::mergeListTexts(synced, localText, pulledText, natural, &removals,
                                                              &received, tie, &asPulled);
@@ -904,12 +936,16 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                 // The pulled list as it came is its own text: neither written
                 // out again nor copied; `joined` then stands for it.
                 asPulled = asPulled && !isEmptyData(entry.data);
-                if (asPulled)
+                if (asPulled) {
                     joined = std::string();
-                else if (byText)  // the pulled list, when it came empty, is the empty list
+                } else if (byText) {  // the pulled list, when it came empty, is the empty list
                     joined = byText->asPulled ? std::string("[]") : std::move(byText->text);
-                else
+                    joinedRecords.reserve(byText->joinedAt.size());
+                    for (const auto& [at, length] : byText->joinedAt)
+                        joinedRecords.push_back(std::string_view(*joined).substr(at, length));
+                } else {
                     joined = dumpJson(*joinedList);
+                }
                 joinedList.reset();
                 byText.reset();
             }
@@ -930,11 +966,11 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                     else if (!isWaiting(db, entry.key))
                         noteWaiting(db, entry.key);
                 } else if (joinedText == entry.data) {
-                    write(entry.data, pulledAt);
+                    write(entry.data, pulledAt, &pulledRecords);
                     dropWaiting(db, entry.key);
                 } else {
                     // The joined value is a change of this side: it waits.
-                    write(joinedText, now);
+                    write(joinedText, now, asPulled ? &pulledRecords : &joinedRecords);
                     noteWaiting(db, entry.key);
                 }
                 continue;

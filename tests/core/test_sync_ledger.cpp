@@ -2,6 +2,7 @@
 // order, what both sides held once the other side took it, a change written
 // again while its push was under way, the join of pulled lists record by
 // record, and the changes other computers made, kept for the audit log.
+#include "core/list_rows.h"
 #include "core/local_db.h"
 #include "core/record_merge.h"
 #include "core/store_keys.h"
@@ -362,8 +363,15 @@ private Q_SLOTS:
         Json here = Json::parse(pulled);
         here[0]["name"] = "Ali Saleh";
         await(store().saveList(kCustomers, here));
+        // The list is kept by record: the join writes the record the other
+        // side changed and leaves the others' rows as they are.
+        const ListRows::Written before = ListRows::written();
         QVERIFY(await(pull({{LocalDb::kMainStore, kCustomers, listOf("Ali", "Zineb Amrani"),
                              Clock::nowUtc().addMicros(2'000'000)}})) >= 0);
+        const ListRows::Written after = ListRows::written();
+        QCOMPARE(after.inserted - before.inserted, std::int64_t(0));
+        QCOMPARE(after.updated - before.updated, std::int64_t(1));
+        QCOMPARE(after.deleted - before.deleted, std::int64_t(0));
         const QStringList held = recordsOf(await(store().getString(kCustomers)));
         QCOMPARE(held.front(), QStringLiteral("a=Ali Saleh/"));
         QCOMPARE(held.back(), QStringLiteral("z=Zineb Amrani/"));
