@@ -34,6 +34,17 @@ std::map<sqlite3*, std::string>& storeNames()
     return names;
 }
 
+// How long each list's text was when it was last made from its rows: the
+// next time, room for about as much is made at once, instead of growing it
+// by doubling (a list of a hundred megabytes copied, and fresh memory
+// touched, again at every step).
+std::mutex lengthsMutex;
+std::map<std::pair<sqlite3*, std::string>, std::size_t>& lastLengths()
+{
+    static std::map<std::pair<sqlite3*, std::string>, std::size_t> lengths;
+    return lengths;
+}
+
 // The statements one write of rows uses, prepared once for it.
 struct RowWriter
 {
@@ -243,8 +254,12 @@ void ListRows::opened(sqlite3* db, const std::string& storeName)
 
 void ListRows::closed(sqlite3* db)
 {
-    const std::lock_guard lock(storesMutex);
-    storeNames().erase(db);
+    {
+        const std::lock_guard lock(storesMutex);
+        storeNames().erase(db);
+    }
+    const std::lock_guard lock(lengthsMutex);
+    std::erase_if(lastLengths(), [db](const auto& known) { return known.first.first == db; });
 }
 
 bool ListRows::eligible(sqlite3* db, const std::string& key)
@@ -323,6 +338,11 @@ void walkRows(sqlite3* db, const std::string& key, const std::function<void(std:
 std::optional<std::string> ListRows::assemble(sqlite3* db, const std::string& key, std::vector<std::int64_t>* seqs)
 {
     std::string text;
+    {
+        const std::lock_guard lock(lengthsMutex);
+        if (const auto last = lastLengths().find({db, key}); last != lastLengths().end())
+            text.reserve(last->second + last->second / 64 + 4096);
+    }
     walkRows(
         db, key,
         [&text](std::string_view part) {
@@ -332,6 +352,10 @@ std::optional<std::string> ListRows::assemble(sqlite3* db, const std::string& ke
             text.append(part);
         },
         seqs);
+    if (text.size() >= (std::size_t(1) << 20)) {
+        const std::lock_guard lock(lengthsMutex);
+        lastLengths()[{db, key}] = text.size();
+    }
     return text;
 }
 
