@@ -45,6 +45,15 @@ std::map<std::pair<sqlite3*, std::string>, std::size_t>& lastLengths()
     return lengths;
 }
 
+// Notes the length of a long list's text, read from its rows whichever way.
+void noteLength(sqlite3* db, const std::string& key, std::size_t length)
+{
+    if (length < (std::size_t(1) << 20))
+        return;
+    const std::lock_guard lock(lengthsMutex);
+    lastLengths()[{db, key}] = length;
+}
+
 // The statements one write of rows uses, prepared once for it.
 struct RowWriter
 {
@@ -352,10 +361,7 @@ std::optional<std::string> ListRows::assemble(sqlite3* db, const std::string& ke
             text.append(part);
         },
         seqs);
-    if (text.size() >= (std::size_t(1) << 20)) {
-        const std::lock_guard lock(lengthsMutex);
-        lastLengths()[{db, key}] = text.size();
-    }
+    noteLength(db, key, text.size());
     return text;
 }
 
@@ -374,6 +380,7 @@ RowTexts ListRows::texts(sqlite3* db, const std::string& key, std::vector<std::i
         if (seqs)
             seqs->push_back(rows.integer(1));
     }
+    noteLength(db, key, texts.bytes() + texts.size() + 1);
     return texts;
 }
 
@@ -384,11 +391,17 @@ std::vector<std::int64_t> ListRows::seqsOf(sqlite3* db, const std::string& key,
     SqliteStatement rows(db, each ? "SELECT seq, data FROM kv_rows WHERE key = ?1 ORDER BY seq"
                                   : "SELECT seq FROM kv_rows WHERE key = ?1 ORDER BY seq");
     rows.bind(1, key);
+    std::size_t length = 1;  // '[' + each record and the ',' or ']' after it
     while (rows.step()) {
         seqs.push_back(rows.integer(0));
-        if (each)
-            each(rows.view(1));
+        if (each) {
+            const std::string_view text = rows.view(1);
+            length += text.size() + 1;
+            each(text);
+        }
     }
+    if (each)
+        noteLength(db, key, length);
     return seqs;
 }
 

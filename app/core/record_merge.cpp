@@ -1124,24 +1124,31 @@ namespace {
 struct TextKeyed
 {
     std::vector<std::string_view> texts;
-    std::vector<std::string> keys;
-    std::vector<std::size_t> hashes;
-    std::vector<std::optional<std::int64_t>> numbers;
-    std::vector<std::uint32_t> table;  // a record's index + 1, or 0 for none
+    std::vector<std::string_view> keys;  // each in `keyTexts`
+    std::vector<std::string> keyTexts;   // the keys of a run of records, one after another
+    std::vector<std::int64_t> numbers;   // kNoNumber where a record holds none
+    std::vector<std::uint32_t> table;    // a record's index + 1, or 0 for none
     std::size_t mask = 0;
+
+    static constexpr std::int64_t kNoNumber = std::numeric_limits<std::int64_t>::min();
 
     static std::size_t hashOf(std::string_view key) { return std::hash<std::string_view>()(key); }
 
-    // Where the key is held; `hash` is hashOf(key).
-    std::optional<std::size_t> find(std::string_view key, std::size_t hash) const
+    std::optional<std::int64_t> numberAt(std::size_t i) const
+    {
+        return numbers.empty() || numbers[i] == kNoNumber ? std::nullopt : std::optional<std::int64_t>(numbers[i]);
+    }
+
+    // Where the key is held.
+    std::optional<std::size_t> find(std::string_view key) const
     {
         if (table.empty())
             return std::nullopt;
-        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        for (std::size_t at = hashOf(key) & mask;; at = (at + 1) & mask) {
             const std::uint32_t slot = table[at];
             if (slot == 0)
                 return std::nullopt;
-            if (hashes[slot - 1] == hash && keys[slot - 1] == key)
+            if (keys[slot - 1] == key)
                 return slot - 1;
         }
     }
@@ -1155,9 +1162,9 @@ struct TextKeyed
         table.assign(room, 0);
         mask = room - 1;
         for (std::size_t i = 0; i < keys.size(); ++i) {
-            std::size_t at = hashes[i] & mask;
+            std::size_t at = hashOf(keys[i]) & mask;
             for (; table[at] != 0; at = (at + 1) & mask) {
-                if (hashes[table[at] - 1] == hashes[i] && keys[table[at] - 1] == keys[i])
+                if (keys[table[at] - 1] == keys[i])
                     return false;
             }
             table[at] = std::uint32_t(i + 1);
@@ -1198,14 +1205,18 @@ std::optional<TextKeyed> textKeyedOf(std::string_view text, std::string_view nat
     if (size >= std::numeric_limits<std::uint32_t>::max())
         return std::nullopt;
     keyed.keys.resize(size);
-    keyed.hashes.resize(size);
-    keyed.numbers.resize(size);
+    keyed.keyTexts.resize((size + kGlanceRun - 1) / kGlanceRun);
+    if (!numberField.empty())
+        keyed.numbers.assign(size, TextKeyed::kNoNumber);
     std::atomic<bool> keyedAll{true};
     const auto usable = [](const Json* value) {
         return value && ((value->is_string() && !value->str().empty()) || value->is_number());
     };
     inParts((size + kGlanceRun - 1) / kGlanceRun, [&](std::size_t part) {
         const std::size_t end = std::min(size, (part + 1) * kGlanceRun);
+        // The run's keys are kept in one text, each seen through a view.
+        std::vector<std::string> runKeys;
+        runKeys.reserve(end - part * kGlanceRun);
         for (std::size_t i = part * kGlanceRun; i < end && keyedAll.load(std::memory_order_relaxed); ++i) {
             const std::optional<Json> glanced = glanceMembers(keyed.texts[i], names);
             // Without a key of its own a record is known by its whole
@@ -1215,10 +1226,21 @@ std::optional<TextKeyed> textKeyedOf(std::string_view text, std::string_view nat
                 keyedAll.store(false, std::memory_order_relaxed);
                 return;
             }
-            keyed.keys[i] = RecordMerge::keyOf(*glanced, naturalKey);
-            keyed.hashes[i] = TextKeyed::hashOf(keyed.keys[i]);
+            runKeys.push_back(RecordMerge::keyOf(*glanced, naturalKey));
             if (!numberField.empty())
-                keyed.numbers[i] = countedNumber(memberOf(&*glanced, numberField));
+                keyed.numbers[i] = countedNumber(memberOf(&*glanced, numberField)).value_or(TextKeyed::kNoNumber);
+        }
+        std::string& texts = keyed.keyTexts[part];
+        std::size_t bytes = 0;
+        for (const std::string& key : runKeys)
+            bytes += key.size();
+        texts.reserve(bytes);
+        for (const std::string& key : runKeys)
+            texts += key;
+        std::size_t at = 0;
+        for (std::size_t k = 0; k < runKeys.size(); ++k) {
+            keyed.keys[part * kGlanceRun + k] = std::string_view(texts).substr(at, runKeys[k].size());
+            at += runKeys[k].size();
         }
     });
     if (!keyedAll.load())
@@ -1258,7 +1280,7 @@ private:
 
 }  // namespace
 
-std::optional<RecordMerge::TextJoin> RecordMerge::joinTexts(const std::optional<std::string>& base,
+std::optional<RecordMerge::TextJoin> RecordMerge::joinTexts(std::optional<std::string>& base,
                                                             std::string_view local, std::string_view pulled,
                                                             std::string_view naturalKey, const Removals* removals,
                                                             Tie tie, std::string_view numberField)
@@ -1285,10 +1307,12 @@ std::optional<RecordMerge::TextJoin> RecordMerge::joinTexts(const std::optional<
     if (baseRead)
         baseOwn.emplace(*baseRead);
     ReadRecords& baseRecords = baseIsLocal ? localRecords : *baseOwn;
-    const auto baseAt = [&](std::string_view key, std::size_t hash) -> std::optional<std::size_t> {
-        return baseKeys ? baseKeys->find(key, hash) : std::nullopt;
+    const auto baseAt = [&](std::string_view key) -> std::optional<std::size_t> {
+        return baseKeys ? baseKeys->find(key) : std::nullopt;
     };
-    const auto removed = [&](const std::string& key) { return removals && !removals->empty() && removedBy(*removals, key); };
+    const auto removed = [&](std::string_view key) {
+        return removals && !removals->empty() && removedBy(*removals, std::string(key));
+    };
     // The same text is the same record; another text may still read as it.
     const auto same = [](std::string_view aText, std::string_view bText, const auto& a, const auto& b) {
         return aText == bText || a() == b();
@@ -1302,13 +1326,12 @@ std::optional<RecordMerge::TextJoin> RecordMerge::joinTexts(const std::optional<
         std::unordered_map<std::size_t, std::vector<std::size_t>> following;
         std::optional<std::size_t> anchor;
         for (std::size_t j = 0; j < pulledKeys->texts.size(); ++j) {
-            const std::string& key = pulledKeys->keys[j];
-            const std::size_t hash = pulledKeys->hashes[j];
-            if (const auto held = localKeys->find(key, hash)) {
+            const std::string key(pulledKeys->keys[j]);
+            if (const auto held = localKeys->find(key)) {
                 anchor = *held;
                 continue;
             }
-            if (const auto was = baseAt(key, hash);
+            if (const auto was = baseAt(key);
                 was && same(pulledKeys->texts[j], baseKeys->texts[*was], [&]() -> const Json& { return pulledRecords.at(j); },
                             [&]() -> const Json& { return baseRecords.at(*was); }))
                 continue;  // removed here, left as it was there
@@ -1334,19 +1357,19 @@ std::optional<RecordMerge::TextJoin> RecordMerge::joinTexts(const std::optional<
             follows(j);
             const Json& record = pulledRecords.at(j);
             observeStamp(record);
-            join.received.push_back({pulledKeys->keys[j], labelOf(record, pulledKeys->keys[j]), {}, true});
+            const std::string key(pulledKeys->keys[j]);
+            join.received.push_back({key, labelOf(record, key), {}, true});
             join.read.push_back(record.share());
-            joined.push_back({pulledKeys->texts[j], std::nullopt, pulledKeys->numbers[j]});
+            joined.push_back({pulledKeys->texts[j], std::nullopt, pulledKeys->numberAt(j)});
         };
         for (std::size_t j : atTop)
             takeNew(j);
         for (std::size_t i = 0; i < localKeys->texts.size(); ++i) {
-            const std::string& key = localKeys->keys[i];
-            const std::size_t hash = localKeys->hashes[i];
+            const std::string_view key = localKeys->keys[i];
             if (!removed(key)) {
                 // A record the pulled side lacks stays: absence never deletes.
-                if (const auto there = pulledKeys->find(key, hash)) {
-                    const auto was = baseIsLocal ? std::optional<std::size_t>(i) : baseAt(key, hash);
+                if (const auto there = pulledKeys->find(key)) {
+                    const auto was = baseIsLocal ? std::optional<std::size_t>(i) : baseAt(key);
                     const auto record = [&]() -> const Json& { return localRecords.at(i); };
                     const auto theirs = [&]() -> const Json& { return pulledRecords.at(*there); };
                     // The same on both sides is one record, unless both moved
@@ -1355,12 +1378,12 @@ std::optional<RecordMerge::TextJoin> RecordMerge::joinTexts(const std::optional<
                         && (!was || same(baseKeys->texts[*was], localKeys->texts[i],
                                          [&]() -> const Json& { return baseRecords.at(*was); }, record))) {
                         follows(*there);
-                        joined.push_back({localKeys->texts[i], std::nullopt, localKeys->numbers[i]});
+                        joined.push_back({localKeys->texts[i], std::nullopt, localKeys->numberAt(i)});
                     } else {
                         observeStamp(theirs());
                         Json one = mergeRecord(was ? &baseRecords.at(*was) : nullptr, record(), theirs(), tie);
                         if (!(one == record()))
-                            join.received.push_back({key, labelOf(one, key), changedFields(record(), one), false});
+                            join.received.push_back({std::string(key), labelOf(one, key), changedFields(record(), one), false});
                         if (one == theirs())
                             follows(*there);
                         else
@@ -1373,7 +1396,7 @@ std::optional<RecordMerge::TextJoin> RecordMerge::joinTexts(const std::optional<
                     }
                 } else {
                     inOrder = false;
-                    joined.push_back({localKeys->texts[i], std::nullopt, localKeys->numbers[i]});
+                    joined.push_back({localKeys->texts[i], std::nullopt, localKeys->numberAt(i)});
                 }
             }
             if (following.empty())
@@ -1387,12 +1410,26 @@ std::optional<RecordMerge::TextJoin> RecordMerge::joinTexts(const std::optional<
         if (!numberField.empty()) {
             std::unordered_set<std::int64_t> numbers;
             numbers.reserve(joined.size());
+            bool twice = false;
             for (const Joined& one : joined) {
                 if (!one.number)
                     continue;
                 join.highestNumber = std::max(join.highestNumber, *one.number);
-                join.numberTwice = join.numberTwice || !numbers.insert(*one.number).second;
+                twice = twice || !numbers.insert(*one.number).second;
             }
+            // Numbers are settled only against records taken from the other side.
+            if (twice && !join.received.empty())
+                return std::nullopt;
+        }
+        // The joined list holds texts of this side's list and the pulled one
+        // only, and records the join read: the rest goes before its text is made.
+        baseRead.reset();
+        base.reset();
+        for (TextKeyed* keyed : {&*localKeys, &*pulledKeys}) {
+            std::vector<std::string_view>().swap(keyed->keys);
+            std::vector<std::string>().swap(keyed->keyTexts);
+            std::vector<std::int64_t>().swap(keyed->numbers);
+            std::vector<std::uint32_t>().swap(keyed->table);
         }
         if (!join.asPulled) {
             // The records the join made are written as every joined list's

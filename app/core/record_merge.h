@@ -142,7 +142,6 @@ public:
         // joined), in the joined list's order.
         std::vector<Json> read;
         std::int64_t highestNumber = 0;  // of the records' numbers, 0 without any
-        bool numberTwice = false;        // a number held by two records
         // The texts of the records of this side's and the pulled list, and
         // where each record of `text` stands in it (offset, length): for
         // what the join's writes compare, without cutting them again.
@@ -152,9 +151,13 @@ public:
     };
     // Joins as mergeListTexts does, by the records' texts. Nothing when a
     // text is not exactly its records joined, a record has no key of its own
-    // (`naturalKey` or its id), a key is held twice in one list, or a record
-    // that has to be read does not read: the join by value decides those.
-    static std::optional<TextJoin> joinTexts(const std::optional<std::string>& base, std::string_view local,
+    // (`naturalKey` or its id), a key is held twice in one list, a record
+    // that has to be read does not read, or, with `numberField`, a record
+    // taken from the other side leaves a number held by two records: the
+    // join by value decides those. The base is let go of as soon as the
+    // join needs it no more (emptied once the join is made): a copy of a
+    // long list less is held while the joined text is made.
+    static std::optional<TextJoin> joinTexts(std::optional<std::string>& base, std::string_view local,
                                              std::string_view pulled, std::string_view naturalKey,
                                              const Removals* removals, Tie tie, std::string_view numberField = {});
     // The same on values already read: nothing when they are not lists of records.

@@ -23,6 +23,7 @@
 
 namespace ledgio {
 
+
 namespace {
 
 // The store's own words for a value that carries nothing and for this
@@ -758,7 +759,7 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                     noteHeldAlike();
                 continue;
             }
-            const auto synced = readSynced(db, entry.key);
+            std::optional<std::string> synced = readSynced(db, entry.key);
             if (synced && *synced == entry.data) {
                 // The other side holds what both held: this side's change
                 // goes on waiting, and the same text pulled again passes
@@ -814,8 +815,6 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                     const auto numbered = StoreKeys::numberedListOf(entry.dbName, entry.key);
                     byText = RecordMerge::joinTexts(synced, localText, pulledText, natural, &removals, tie,
                                                     numbered ? numbered->field : std::string_view());
-                    if (byText && numbered && !byText->received.empty() && byText->numberTwice)
-                        byText.reset();
                 }
                 if (byText) {
                     received = std::move(byText->received);

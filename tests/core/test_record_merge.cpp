@@ -184,8 +184,10 @@ private Q_SLOTS:
         const auto result = RecordMerge::merge(optionalText(base), local.toStdString(), pulled.toStdString());
         QCOMPARE(result ? QString::fromStdString(*result) : kWhole, merged);
         // Joined by the records' texts, where it can be, it is the same join.
-        if (const auto byText = RecordMerge::joinTexts(optionalText(base), local.toStdString(), pulled.toStdString(),
-                                                       {}, nullptr, {})) {
+        std::optional<std::string> baseText = optionalText(base);
+        if (const auto byText = RecordMerge::joinTexts(baseText, local.toStdString(), pulled.toStdString(), {},
+                                                       nullptr, {})) {
+            QVERIFY(!baseText);  // let go of once joined
             QVERIFY(result.has_value());
             QCOMPARE(QString::fromStdString(byText->asPulled ? pulled.toStdString() : byText->text), merged);
             std::vector<RecordMerge::Received> received;
@@ -219,6 +221,11 @@ private Q_SLOTS:
     {
         QVERIFY2(m_joinedByText >= 20, "too few joins of the table went by text");
         const std::string held = R"([{"id":"a","n":1},{"id":"b","n":2}])";
+        const auto joinTexts = [](std::string base, std::string_view local, std::string_view pulled,
+                                  std::string_view numberField = {}) {
+            std::optional<std::string> kept = std::move(base);
+            return RecordMerge::joinTexts(kept, local, pulled, {}, nullptr, {}, numberField);
+        };
         const std::vector<std::pair<const char*, std::string>> declined = {
             {"a record without a key of its own", R"([{"id":"a","n":1},{"n":2}])"},
             {"a key held twice", R"([{"id":"a","n":1},{"id":"a","n":2}])"},
@@ -226,27 +233,25 @@ private Q_SLOTS:
             {"a changed record that does not read", R"([{"id":"a","n":1},{"id":"b","n":}])"},
             {"a record that is no map", R"([{"id":"a","n":1},2])"},
         };
-        for (const auto& [what, pulled] : declined)
-            QVERIFY2(!RecordMerge::joinTexts(held, held, pulled, {}, nullptr, {}), what);
+        for (const auto& [what, pulled] : declined) {
+            std::optional<std::string> base = held;
+            QVERIFY2(!RecordMerge::joinTexts(base, held, pulled, {}, nullptr, {}), what);
+            QVERIFY2(base == held, what);  // kept for the join by value
+        }
         // A record the same text on every side is never read: one that does
         // not read passes as it is, as it passed when it was stored.
         const std::string odd = R"([{"id":"a","n":01},{"id":"b","n":2}])";
-        const auto same = RecordMerge::joinTexts(odd, odd, odd, {}, nullptr, {});
+        const auto same = joinTexts(odd, odd, odd);
         QVERIFY(same && same->asPulled && same->received.empty());
 
-        // The numbers of the joined records, for the caller to settle: a
-        // number held twice is told.
+        // The highest number of the joined records, for the caller to count
+        // on from; a number two of them hold is settled by the join by value.
         const std::string numbered = R"([{"id":"a","invoiceSerial":4},{"id":"b","invoiceSerial":2}])";
-        const auto mine = RecordMerge::joinTexts(numbered, R"([{"id":"c","invoiceSerial":5},)" + numbered.substr(1),
-                                                 R"([{"id":"d","invoiceSerial":5},)" + numbered.substr(1), {}, nullptr, {},
-                                                 "invoiceSerial");
-        QVERIFY(mine);
-        QCOMPARE(mine->highestNumber, std::int64_t(5));
-        QVERIFY(mine->numberTwice);
-        const auto apart = RecordMerge::joinTexts(numbered, R"([{"id":"c","invoiceSerial":5},)" + numbered.substr(1),
-                                                  R"([{"id":"d","invoiceSerial":"6"},)" + numbered.substr(1), {},
-                                                  nullptr, {}, "invoiceSerial");
-        QVERIFY(apart && !apart->numberTwice);
+        QVERIFY(!joinTexts(numbered, R"([{"id":"c","invoiceSerial":5},)" + numbered.substr(1),
+                           R"([{"id":"d","invoiceSerial":5},)" + numbered.substr(1), "invoiceSerial"));
+        const auto apart = joinTexts(numbered, R"([{"id":"c","invoiceSerial":5},)" + numbered.substr(1),
+                                     R"([{"id":"d","invoiceSerial":"6"},)" + numbered.substr(1), "invoiceSerial");
+        QVERIFY(apart);
         QCOMPARE(apart->highestNumber, std::int64_t(5));
         QCOMPARE(apart->text, std::string(R"([{"id":"d","invoiceSerial":"6"},{"id":"c","invoiceSerial":5},)") + numbered.substr(1));
         QCOMPARE(apart->read.size(), std::size_t(1));
