@@ -1227,8 +1227,15 @@ std::optional<TextKeyed> textKeyedOf(std::string_view text, std::string_view nat
                 return;
             }
             runKeys.push_back(RecordMerge::keyOf(*glanced, naturalKey));
-            if (!numberField.empty())
-                keyed.numbers[i] = countedNumber(memberOf(&*glanced, numberField)).value_or(TextKeyed::kNoNumber);
+            if (!numberField.empty()) {
+                const std::optional<std::int64_t> number = countedNumber(memberOf(&*glanced, numberField));
+                if (number == TextKeyed::kNoNumber) {
+                    // The one number that stands for none here: the join by value counts it.
+                    keyedAll.store(false, std::memory_order_relaxed);
+                    return;
+                }
+                keyed.numbers[i] = number.value_or(TextKeyed::kNoNumber);
+            }
         }
         std::string& texts = keyed.keyTexts[part];
         std::size_t bytes = 0;
