@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/json.h"
+#include "core/json_list_text.h"
 #include "core/long_text.h"
 
 #include <algorithm>
@@ -148,19 +149,9 @@ public:
 private:
     // One past the closing quote of the text whose opening quote is at
     // `at`, or npos.
-    std::size_t stringEnd(std::size_t at) const
-    {
-        const char* data = m_text.data();
-        const std::size_t size = m_text.size();
-        for (std::size_t i = at + 1; i < size; ++i) {
-            const char c = data[i];
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                return i + 1;
-        }
-        return std::string_view::npos;
-    }
+    // Past the closing quote of the text whose quote is at `at`: a list sent
+    // as one text is megabytes, passed over sixteen bytes at a time.
+    std::size_t stringEnd(std::size_t at) const { return jsonPastText(m_text, at); }
 
     std::string_view m_text;
     std::size_t m_at = 0;
