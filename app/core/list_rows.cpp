@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -422,9 +421,14 @@ std::vector<std::int64_t> ListRows::writeWhole(sqlite3* db, const std::string& k
         std::size_t start = 0;
         std::size_t end = 0;
         std::vector<std::int64_t> heldSeqs;
-        std::optional<std::vector<std::string_view>> heldRecords;
-        if (held && !held->seqs.empty())
-            heldRecords = held->records ? std::optional(*held->records) : cut(held->text);
+        std::optional<std::vector<std::string_view>> heldCut;
+        const std::vector<std::string_view>* heldRecords = nullptr;
+        if (held && !held->seqs.empty()) {
+            if (held->records)
+                heldRecords = held->records;
+            else if ((heldCut = cut(held->text)))
+                heldRecords = &*heldCut;
+        }
         if (heldRecords && heldRecords->size() == held->seqs.size()) {
             heldSeqs = held->seqs;
             const std::size_t m = heldSeqs.size();

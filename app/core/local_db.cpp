@@ -158,7 +158,11 @@ void insertOrReplace(sqlite3* db, const std::string& key, const std::string& dat
 {
     // A list kept by record is written by record, whoever writes it whole.
     if (ListRows::eligible(db, key)) {
-        if (const auto records = given && !given->empty() ? std::optional(*given) : ListRows::cut(data)) {
+        std::optional<std::vector<std::string_view>> cut;
+        const std::vector<std::string_view>* records = given && !given->empty() ? given : nullptr;
+        if (!records && (cut = ListRows::cut(data)))
+            records = &*cut;
+        if (records) {
             ListRows::writeWhole(db, key, *records, updatedAt, false, held);
             return;
         }

@@ -135,17 +135,19 @@ PulledWrite PulledWrites::compare(std::string store, std::string key, std::optio
     write.store = std::move(store);
     write.key = std::move(key);
     const std::string_view was = before.value_or(std::string_view("[]"));
-    const auto elements = [](std::string_view text,
-                             const std::vector<std::string_view>* given) -> std::optional<std::vector<std::string_view>> {
+    // The records as given, else cut from the text here.
+    const auto elements = [](std::string_view text, const std::vector<std::string_view>* given,
+                             std::optional<std::vector<std::string_view>>& cutHere)
+        -> const std::vector<std::string_view>* {
         if (given)
-            return *given;
-        const auto cutText = cut(text);
-        if (!cutText)
-            return std::nullopt;
-        return elementsOf(text, *cutText);
+            return given;
+        if (const auto cutText = cut(text))
+            cutHere = elementsOf(text, *cutText);
+        return cutHere ? &*cutHere : nullptr;
     };
-    const auto oldRead = elements(was, before ? beforeRecords : nullptr);
-    const auto nowRead = elements(after, afterRecords);
+    std::optional<std::vector<std::string_view>> oldCut, nowCut;
+    const std::vector<std::string_view>* oldRead = elements(was, before ? beforeRecords : nullptr, oldCut);
+    const std::vector<std::string_view>* nowRead = elements(after, afterRecords, nowCut);
     if (!oldRead || !nowRead)
         return write;
     const std::vector<std::string_view>& old = *oldRead;

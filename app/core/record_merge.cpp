@@ -1313,7 +1313,8 @@ std::optional<RecordMerge::TextJoin> RecordMerge::joinTexts(std::optional<std::s
     std::optional<ReadRecords> baseOwn;
     if (baseRead)
         baseOwn.emplace(*baseRead);
-    ReadRecords& baseRecords = baseIsLocal ? localRecords : *baseOwn;
+    // Asked for only where the base holds the key.
+    ReadRecords* baseRecords = baseIsLocal ? &localRecords : baseOwn ? &*baseOwn : nullptr;
     const auto baseAt = [&](std::string_view key) -> std::optional<std::size_t> {
         return baseKeys ? baseKeys->find(key) : std::nullopt;
     };
@@ -1333,14 +1334,14 @@ std::optional<RecordMerge::TextJoin> RecordMerge::joinTexts(std::optional<std::s
         std::unordered_map<std::size_t, std::vector<std::size_t>> following;
         std::optional<std::size_t> anchor;
         for (std::size_t j = 0; j < pulledKeys->texts.size(); ++j) {
-            const std::string key(pulledKeys->keys[j]);
+            const std::string_view key = pulledKeys->keys[j];
             if (const auto held = localKeys->find(key)) {
                 anchor = *held;
                 continue;
             }
             if (const auto was = baseAt(key);
                 was && same(pulledKeys->texts[j], baseKeys->texts[*was], [&]() -> const Json& { return pulledRecords.at(j); },
-                            [&]() -> const Json& { return baseRecords.at(*was); }))
+                            [&]() -> const Json& { return baseRecords->at(*was); }))
                 continue;  // removed here, left as it was there
             if (removed(key))
                 continue;
@@ -1383,12 +1384,12 @@ std::optional<RecordMerge::TextJoin> RecordMerge::joinTexts(std::optional<std::s
                     // it from the base (each sold one of a product).
                     if (same(pulledKeys->texts[*there], localKeys->texts[i], theirs, record)
                         && (!was || same(baseKeys->texts[*was], localKeys->texts[i],
-                                         [&]() -> const Json& { return baseRecords.at(*was); }, record))) {
+                                         [&]() -> const Json& { return baseRecords->at(*was); }, record))) {
                         follows(*there);
                         joined.push_back({localKeys->texts[i], std::nullopt, localKeys->numberAt(i)});
                     } else {
                         observeStamp(theirs());
-                        Json one = mergeRecord(was ? &baseRecords.at(*was) : nullptr, record(), theirs(), tie);
+                        Json one = mergeRecord(was ? &baseRecords->at(*was) : nullptr, record(), theirs(), tie);
                         if (!(one == record()))
                             join.received.push_back({std::string(key), labelOf(one, key), changedFields(record(), one), false});
                         if (one == theirs())
@@ -1430,6 +1431,8 @@ std::optional<RecordMerge::TextJoin> RecordMerge::joinTexts(std::optional<std::s
         }
         // The joined list holds texts of this side's list and the pulled one
         // only, and records the join read: the rest goes before its text is made.
+        baseRecords = nullptr;
+        baseOwn.reset();
         baseRead.reset();
         base.reset();
         for (TextKeyed* keyed : {&*localKeys, &*pulledKeys}) {

@@ -23,7 +23,6 @@
 
 namespace ledgio {
 
-
 namespace {
 
 // The store's own words for a value that carries nothing and for this
@@ -969,7 +968,7 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                     dropWaiting(db, entry.key);
                 } else {
                     // The joined value is a change of this side: it waits.
-                    write(joinedText, now, asPulled ? &pulledRecords : &joinedRecords);
+                    write(joinedText, now, &joinedRecords);
                     noteWaiting(db, entry.key);
                 }
                 continue;
