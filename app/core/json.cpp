@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -30,28 +32,6 @@ constexpr std::size_t kParallelBytes = std::size_t(1) << 20;
 constexpr std::size_t kParallelRecords = 2048;
 // A list's text is read on one more thread for about this many bytes.
 constexpr std::size_t kListRunBytes = std::size_t(1) << 16;
-
-// The first quote or backslash from `at` on, or the end: most of a list's
-// text is in its texts, which are passed over sixteen bytes at a time.
-std::size_t nextQuoteOrBackslash(std::string_view text, std::size_t at)
-{
-    const std::size_t size = text.size();
-#if defined(__SSE2__)
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i backslash = _mm_set1_epi8('\\');
-    while (at + 16 <= size) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-        const int found =
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
-        if (found != 0)
-            return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
-        at += 16;
-    }
-#endif
-    while (at < size && text[at] != '"' && text[at] != '\\')
-        ++at;
-    return at;
-}
 
 bool isSpace(char c)
 {
@@ -93,12 +73,105 @@ std::size_t jsonSkipBlanks(std::string_view text, std::size_t at)
     return at;
 }
 
+std::size_t jsonTextCloseIn(std::string_view bytes, bool& escaped)
+{
+    const char* const data = bytes.data();
+    const std::size_t size = bytes.size();
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    // Sixty-four bytes at a time: a list written inside a text has an
+    // escape every few bytes, each of which would end a plain search.
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const auto marks = [](const char* from, __m128i mark) {
+        std::uint64_t found = 0;
+        for (int k = 0; k < 4; ++k) {
+            const __m128i part = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * k));
+            found |= std::uint64_t(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(part, mark)))) << (16 * k);
+        }
+        return found;
+    };
+    while (at + 64 <= size) {
+        const std::uint64_t quotes = marks(data + at, quote);
+        std::uint64_t escapes = marks(data + at, backslash);
+        // The bytes an escape stands before, walked in order: an escape
+        // escaped is none.
+        std::uint64_t taken = escaped ? 1 : 0;
+        escapes &= ~taken;
+        escaped = false;
+        while (escapes != 0) {
+            const int one = __builtin_ctzll(escapes);
+            if (one == 63) {
+                escaped = true;
+                break;
+            }
+            const std::uint64_t next = std::uint64_t(1) << (one + 1);
+            taken |= next;
+            escapes &= ~(next | (next >> 1));
+        }
+        if (const std::uint64_t closing = quotes & ~taken; closing != 0)
+            return at + static_cast<std::size_t>(__builtin_ctzll(closing));
+        at += 64;
+    }
+#endif
+    for (; at < size; ++at) {
+        if (escaped)
+            escaped = false;
+        else if (data[at] == '\\')
+            escaped = true;
+        else if (data[at] == '"')
+            return at;
+    }
+    return std::string_view::npos;
+}
+
+std::size_t jsonEscapesIn(std::string_view bytes)
+{
+    const char* const data = bytes.data();
+    const std::size_t size = bytes.size();
+    std::size_t count = 0;
+    bool escaped = false;
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    const __m128i backslash = _mm_set1_epi8('\\');
+    while (at + 64 <= size) {
+        std::uint64_t escapes = 0;
+        for (int k = 0; k < 4; ++k) {
+            const __m128i part = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 16 * k));
+            escapes |= std::uint64_t(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(part, backslash))))
+                       << (16 * k);
+        }
+        if (escaped)
+            escapes &= ~std::uint64_t(1);
+        escaped = false;
+        while (escapes != 0) {
+            const int one = __builtin_ctzll(escapes);
+            ++count;
+            if (one == 63) {
+                escaped = true;
+                break;
+            }
+            escapes &= ~(std::uint64_t(3) << one);
+        }
+        at += 64;
+    }
+#endif
+    for (; at < size; ++at) {
+        if (escaped) {
+            escaped = false;
+        } else if (data[at] == '\\') {
+            escaped = true;
+            ++count;
+        }
+    }
+    return count;
+}
+
 std::size_t jsonPastText(std::string_view text, std::size_t at)
 {
-    std::size_t i = nextQuoteOrBackslash(text, at + 1);
-    while (i < text.size() && text[i] == '\\')
-        i = nextQuoteOrBackslash(text, i + 2);
-    return i < text.size() ? i + 1 : std::string_view::npos;
+    bool escaped = false;
+    const std::size_t close = jsonTextCloseIn(text.substr(at + 1), escaped);
+    return close == std::string_view::npos ? close : at + close + 2;
 }
 
 namespace {
@@ -682,20 +755,22 @@ const unsigned char* pastPlainBytes(const unsigned char* at, const unsigned char
     return at;
 }
 
-// Appends what the inside of a text from `begin` to `end` reads as, when it
-// holds only plain bytes, UTF-8 and the two-byte escapes; false otherwise.
-bool readPlainPart(const unsigned char* at, const unsigned char* end, std::string& into)
+// Writes what the inside of a text from `begin` to `end` reads as, when it
+// holds only plain bytes, UTF-8 and the two-byte escapes, from `into` on:
+// never more bytes than it reads. Answers where the writing ended, or
+// nothing otherwise.
+char* readPlainPart(const unsigned char* at, const unsigned char* end, char* into)
 {
-    into.reserve(into.size() + static_cast<std::size_t>(end - at));
     while (at < end) {
         const unsigned char* plain = pastPlainBytes(at, end);
-        into.append(reinterpret_cast<const char*>(at), static_cast<std::size_t>(plain - at));
+        std::memcpy(into, at, static_cast<std::size_t>(plain - at));
+        into += plain - at;
         at = plain;
         if (at == end)
             break;
         if (*at == '\\') {
             if (at + 1 == end)
-                return false;
+                return nullptr;
             char read = 0;
             switch (at[1]) {
             case '"': read = '"'; break;
@@ -706,19 +781,20 @@ bool readPlainPart(const unsigned char* at, const unsigned char* end, std::strin
             case 'n': read = '\n'; break;
             case 'r': read = '\r'; break;
             case 't': read = '\t'; break;
-            default: return false;  // \u and what the reader refuses
+            default: return nullptr;  // \u and what the reader refuses
             }
-            into.push_back(read);
+            *into++ = read;
             at += 2;
             continue;
         }
         const std::size_t length = *at >= 0x80 ? utf8Sequence(at, end) : 0;
         if (length == 0)
-            return false;  // a control byte, a quote inside, or not UTF-8
-        into.append(reinterpret_cast<const char*>(at), length);
+            return nullptr;  // a control byte, a quote inside, or not UTF-8
+        std::memcpy(into, at, length);
+        into += length;
         at += length;
     }
-    return true;
+    return into;
 }
 
 // A long text is read in parts of about this many bytes.
@@ -733,10 +809,12 @@ std::optional<std::string> readPlainJsonText(std::string_view quoted, bool letGo
     const std::string_view inside = quoted.substr(1, quoted.size() - 2);
     const auto* begin = reinterpret_cast<const unsigned char*>(inside.data());
     const auto* end = begin + inside.size();
-    std::string read;
     if (inside.size() < 2 * kTextPartBytes) {
-        if (!readPlainPart(begin, end, read))
+        std::string read(inside.size(), '\0');
+        char* const written = readPlainPart(begin, end, read.data());
+        if (!written)
             return std::nullopt;
+        read.resize(static_cast<std::size_t>(written - read.data()));
         if (letGo)
             letGoOfRead(inside.data(), inside.size());
         return read;
@@ -754,14 +832,26 @@ std::optional<std::string> readPlainJsonText(std::string_view quoted, bool letGo
     }
     starts.push_back(inside.size());
     const std::size_t parts = starts.size() - 1;
-    std::vector<std::string> partsRead(parts);
+    // Every escape is two bytes read as one: each part's length, and so
+    // where it goes, is known before any is read, and each is written in
+    // its place in the text at once, which is touched only the once.
+    std::vector<std::size_t> escapes(parts);
+    inParts(parts, [&](std::size_t part) {
+        escapes[part] = jsonEscapesIn(inside.substr(starts[part], starts[part + 1] - starts[part]));
+    });
+    std::vector<std::size_t> into(parts + 1, 0);
+    for (std::size_t part = 0; part < parts; ++part)
+        into[part + 1] = into[part] + (starts[part + 1] - starts[part]) - escapes[part];
+    std::string read = roomForText(into[parts]);
     std::atomic<bool> plain{true};
     // Each part read is let go of at once, but for the large pages it shares
     // with the parts beside it, let go of once all are read.
     inParts(parts, [&](std::size_t part) {
         if (!plain.load(std::memory_order_relaxed))
             return;
-        if (!readPlainPart(begin + starts[part], begin + starts[part + 1], partsRead[part]))
+        char* const from = read.data() + into[part];
+        char* const written = readPlainPart(begin + starts[part], begin + starts[part + 1], from);
+        if (written != from + (into[part + 1] - into[part]))
             plain.store(false, std::memory_order_relaxed);
         else if (letGo)
             letGoOfRead(inside.data() + starts[part], starts[part + 1] - starts[part]);
@@ -770,7 +860,6 @@ std::optional<std::string> readPlainJsonText(std::string_view quoted, bool letGo
         return std::nullopt;
     if (letGo)
         letGoOfRead(inside.data(), inside.size());
-    appendParts(read, partsRead);
     return read;
 }
 

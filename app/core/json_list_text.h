@@ -20,6 +20,13 @@ std::size_t jsonSkipBlanks(std::string_view text, std::size_t at);
 // The offset just past the JSON text (string) whose quote is at `at`,
 // escapes skipped; npos when it does not close.
 std::size_t jsonPastText(std::string_view text, std::size_t at);
+// The offset of the quote that closes a JSON text in `bytes`, which begin
+// inside it (`escaped`: after an escape), or npos when it does not close in
+// them; `escaped` then tells whether the byte after them is escaped.
+std::size_t jsonTextCloseIn(std::string_view bytes, bool& escaped);
+// How many escapes `bytes` hold, the first of them not escaped: the
+// backslashes that begin one.
+std::size_t jsonEscapesIn(std::string_view bytes);
 
 // The [begin, end) offsets of one element of a list's text, blanks around
 // it included.

@@ -12,6 +12,10 @@
 #include <optional>
 #include <utility>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace ledgio {
 
 namespace {
@@ -390,32 +394,76 @@ std::optional<std::string> insideText(const std::string& inside)
 
 }  // namespace
 
+namespace {
+
+// The room a long text is laid out in at first: untouched, it costs only
+// address space.
+constexpr std::size_t kReservedTextBytes = std::size_t(1) << 30;
+
+}  // namespace
+
 GrowingText::~GrowingText()
 {
-    std::free(m_data);
+    clear();
+}
+
+void GrowingText::grow(std::size_t needed)
+{
+#if defined(__linux__)
+    if (needed >= kLongTextBytes) {
+        const std::size_t room = std::max(kReservedTextBytes, 2 * needed);
+        void* made = MAP_FAILED;
+        if (m_reserved) {
+            made = mremap(m_data, m_room, room, MREMAP_MAYMOVE);
+        } else {
+            made = mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+            if (made != MAP_FAILED) {
+                adviseLargePages(static_cast<const char*>(made), room);
+                std::memcpy(made, m_data, m_size);
+                std::free(m_data);
+            }
+        }
+        if (made != MAP_FAILED) {
+            m_data = static_cast<char*>(made);
+            m_room = room;
+            m_reserved = true;
+            return;
+        }
+        if (m_reserved)
+            throw std::bad_alloc();
+        // No room reserved to be had: the allocator's block grows instead.
+    }
+#endif
+    const std::size_t room = std::max({2 * m_room, needed, std::size_t(64) << 10});
+    char* data = static_cast<char*>(std::realloc(m_data, room));
+    if (!data)
+        throw std::bad_alloc();
+    m_data = data;
+    m_room = room;
 }
 
 void GrowingText::append(std::string_view part)
 {
     if (part.empty())
         return;
-    if (part.size() > m_room - m_size) {
-        const std::size_t room = std::max({2 * m_room, m_size + part.size(), std::size_t(64) << 10});
-        char* data = static_cast<char*>(std::realloc(m_data, room));
-        if (!data)
-            throw std::bad_alloc();
-        m_data = data;
-        m_room = room;
-    }
+    if (part.size() > m_room - m_size)
+        grow(m_size + part.size());
     std::memcpy(m_data + m_size, part.data(), part.size());
     m_size += part.size();
 }
 
 void GrowingText::clear()
 {
-    std::free(std::exchange(m_data, nullptr));
+#if defined(__linux__)
+    if (m_reserved)
+        munmap(m_data, m_room);
+    else
+#endif
+        std::free(m_data);
+    m_data = nullptr;
     m_size = 0;
     m_room = 0;
+    m_reserved = false;
 }
 
 PullReplyStream::PullReplyStream(SentMark sentMark)
@@ -437,40 +485,9 @@ void PullReplyStream::add(std::string_view part)
     while (i < size) {
         if (m_text != Text::None) {
             // Inside a text: on to its closing quote.
-            std::size_t j = i;
-            bool closed = false;
-            if (m_escaped && j < size) {
-                m_escaped = false;
-                ++j;
-            }
-            // A list's text inside a text is escaped all over: quotes and
-            // escapes are found by memchr, each search going no further than
-            // the next one of its mark, or the end where none is left.
-            const char* const end = bytes + size;
-            const auto next = [end](const char* from, char mark) {
-                const void* found = std::memchr(from, mark, std::size_t(end - from));
-                return found ? static_cast<const char*>(found) : end;
-            };
-            const char* quote = nullptr;
-            const char* escape = nullptr;
-            while (j < size) {
-                const char* at = bytes + j;
-                if (!quote || (quote < at && quote != end))
-                    quote = next(at, '"');
-                if (!escape || (escape < at && escape != end))
-                    escape = next(at, '\\');
-                if (escape < quote) {
-                    j = std::size_t(escape - bytes) + 2;
-                    if (j > size) {
-                        j = size;
-                        m_escaped = true;
-                    }
-                    continue;
-                }
-                j = std::size_t(quote - bytes);
-                closed = quote != end;
-                break;
-            }
+            const std::size_t close = jsonTextCloseIn(std::string_view(bytes + i, size - i), m_escaped);
+            const bool closed = close != std::string_view::npos;
+            const std::size_t j = closed ? i + close : size;
             std::string_view inside(bytes + i, j - i);
             if (m_text == Text::Skipped && m_marker.length() < TextMark::kHead) {
                 // The head of a text passing is held until its mark tells

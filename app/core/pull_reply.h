@@ -50,9 +50,12 @@ PullReply readPullReply(std::string_view body, const SentLast& sentLast = {});
 // reads it.
 PullReply readPullReply(std::string_view kept, const SentLast& sentLast, const std::vector<LeftOutText>& leftOut);
 
-// A text that grows at its end, in one block the allocator enlarges: a
-// large block is enlarged by moving its pages, never by copying, so a reply
-// of a hundred megabytes kept as it arrives never stands twice in memory.
+// A text that grows at its end, in one block that is never copied. Once
+// long, it is laid out in room reserved far beyond what a reply needs and
+// taken up a page at a time as it is written (in large pages where the
+// system gives them): a reply of a hundred megabytes kept as it arrives
+// never stands twice in memory, and its pages are never moved, as moving
+// them makes each one cost a fresh page's price again when it is read.
 class GrowingText
 {
 public:
@@ -68,9 +71,12 @@ public:
     void clear();
 
 private:
+    void grow(std::size_t needed);
+
     char* m_data = nullptr;
     std::size_t m_size = 0;
     std::size_t m_room = 0;
+    bool m_reserved = false;  // the room is a reservation of its own, not the allocator's
 };
 
 // Takes a pull's reply a part at a time as it arrives and keeps it, except

@@ -242,6 +242,50 @@ private Q_SLOTS:
         }
     }
 
+    // The quote that closes a text is found however its escapes fall:
+    // runs of backslashes of every length, across every place the search
+    // steps or a reply is cut, escaped quotes on every side.
+    void aTextEndsAtItsFirstQuoteNotEscaped()
+    {
+        std::mt19937 random(11);
+        const char* pieces[] = {"a", "bcdefgh", "\\\"", "\\\\", "\\\\\\\"", "\\\\\\\\", "\\n", "م", "\\"};
+        for (int round = 0; round < 400; ++round) {
+            std::string inside;
+            const std::size_t length = 40 + random() % 300;
+            while (inside.size() < length)
+                inside += pieces[random() % std::size(pieces)];
+            // A text ending in a lone escape has no end of its own yet.
+            const std::string text = "\"" + inside + (round % 2 ? "\"," : "");
+            std::size_t expected = std::string::npos;
+            bool expectedEscaped = false;
+            for (std::size_t i = 1; i < text.size(); ++i) {
+                if (expectedEscaped)
+                    expectedEscaped = false;
+                else if (text[i] == '\\')
+                    expectedEscaped = true;
+                else if (text[i] == '"') {
+                    expected = i;
+                    break;
+                }
+            }
+            QCOMPARE(jsonPastText(text, 0), expected == std::string::npos ? expected : expected + 1);
+            // The same text given in two parts, the escape carried between them.
+            for (std::size_t cut = 1; cut < text.size(); ++cut) {
+                bool escaped = false;
+                std::size_t found = jsonTextCloseIn(std::string_view(text).substr(1, cut - 1), escaped);
+                if (found != std::string::npos) {
+                    found += 1;
+                } else if (found = jsonTextCloseIn(std::string_view(text).substr(cut), escaped);
+                           found != std::string::npos) {
+                    found += cut;
+                }
+                QCOMPARE(found, expected);
+                if (expected == std::string::npos)
+                    QCOMPARE(escaped, expectedEscaped);
+            }
+        }
+    }
+
     // A byte the plain reader refuses outside texts makes a long list
     // unreadable on every path: read alone, an element would stop at a NUL
     // as at its end and the records after it would be lost.
