@@ -91,6 +91,18 @@ std::size_t jsonTextCloseIn(std::string_view bytes, bool& escaped)
         }
         return found;
     };
+    // Most texts are short and plain: their quote is found in the first
+    // sixteen bytes.
+    while (!escaped && at + 16 <= size) {
+        const __m128i part = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        const unsigned quotes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(part, quote)));
+        const unsigned escapes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(part, backslash)));
+        if (quotes != 0 && (escapes == 0 || __builtin_ctz(quotes) < __builtin_ctz(escapes)))
+            return at + static_cast<std::size_t>(__builtin_ctz(quotes));
+        if (escapes != 0)
+            break;
+        at += 16;
+    }
     while (at + 64 <= size) {
         const std::uint64_t quotes = marks(data + at, quote);
         std::uint64_t escapes = marks(data + at, backslash);
@@ -801,6 +813,12 @@ char* readPlainPart(const unsigned char* at, const unsigned char* end, char* int
 constexpr std::size_t kTextPartBytes = std::size_t(4) << 20;
 
 }  // namespace
+
+char* readPlainJsonInside(std::string_view inside, char* into)
+{
+    const auto* begin = reinterpret_cast<const unsigned char*>(inside.data());
+    return readPlainPart(begin, begin + inside.size(), into);
+}
 
 std::optional<std::string> readPlainJsonText(std::string_view quoted, bool letGo)
 {

@@ -27,6 +27,10 @@ std::size_t jsonTextCloseIn(std::string_view bytes, bool& escaped);
 // How many escapes `bytes` hold, the first of them not escaped: the
 // backslashes that begin one.
 std::size_t jsonEscapesIn(std::string_view bytes);
+// Writes what the inside of a text reads as from `into` on, when it holds
+// only plain bytes, whole UTF-8 sequences and the two-byte escapes (never
+// more bytes than it reads); where the writing ended, or null otherwise.
+char* readPlainJsonInside(std::string_view inside, char* into);
 
 // The [begin, end) offsets of one element of a list's text, blanks around
 // it included.

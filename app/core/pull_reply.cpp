@@ -182,6 +182,20 @@ struct LeftOutTexts
                                          [](const LeftOutText& text, std::size_t at) { return text.at < at; });
         return it != texts.end() && it->at == offset ? &*it : nullptr;
     }
+
+    // The texts read as they arrived, and how many were found in entries.
+    std::vector<ReadAsideText>* readAside = nullptr;
+    std::size_t asideFound = 0;
+
+    ReadAsideText* asideAt(const char* where) const
+    {
+        if (!readAside)
+            return nullptr;
+        const std::size_t offset = static_cast<std::size_t>(where - base);
+        const auto it = std::lower_bound(readAside->begin(), readAside->end(), offset,
+                                         [](const ReadAsideText& text, std::size_t at) { return text.at < at; });
+        return it != readAside->end() && it->at == offset ? &*it : nullptr;
+    }
 };
 
 // One entry of the list: false when the frame is not as expected. `entry`
@@ -233,7 +247,24 @@ bool readEntry(FrameReader& reader, const SentLast& sentLast, std::optional<Pull
             return false;
     }
     PulledEntry made;
-    if (const LeftOutText* left = data && leftOut ? leftOut->at(data->data()) : nullptr) {
+    bool readAside = false;
+    if (ReadAsideText* aside = data && leftOut ? leftOut->asideAt(data->data()) : nullptr) {
+        // Read as it arrived: known by its mark as the text this computer
+        // sent last, or taken as read.
+        if (*data != "\"\"" || !dbName || !key) {
+            leftOut->unaccounted = true;
+            return false;
+        }
+        ++leftOut->asideFound;
+        readAside = true;
+        if (sentLast && sentLast(*dbName, *key, aside->mark)) {
+            made.leftOut = aside->mark;
+        } else {
+            if (sentLast)
+                made.wireMark = aside->mark;
+            made.data = std::move(aside->text);
+        }
+    } else if (const LeftOutText* left = data && leftOut ? leftOut->at(data->data()) : nullptr) {
         // Left out as it arrived: it must be what this computer sent last.
         if (*data != "\"\"" || !dbName || !key || !sentLast || !sentLast(*dbName, *key, left->mark)) {
             leftOut->unaccounted = true;
@@ -248,7 +279,7 @@ bool readEntry(FrameReader& reader, const SentLast& sentLast, std::optional<Pull
         else
             made.wireMark = mark;
     }
-    if (data && !made.leftOut) {
+    if (data && !made.leftOut && !readAside) {
         // A list sent as one text is megabytes long: read on several
         // threads, the plain reader deciding whatever that cannot.
         const bool letThisGo = letGo && data->size() >= kLargePageBytes;
@@ -359,16 +390,21 @@ PullReply readPullReply(std::string_view body, const SentLast& sentLast)
     return readWhole(body);
 }
 
-PullReply readPullReply(std::string_view kept, const SentLast& sentLast, const std::vector<LeftOutText>& leftOut)
+PullReply readPullReply(PullReplyStream& stream, const SentLast& sentLast)
 {
+    const std::string_view kept = stream.kept();
+    const std::vector<LeftOutText>& leftOut = stream.leftOut();
+    std::vector<ReadAsideText>* readAside = &stream.readAside();
     // A long text kept is read once, let go of as it is read: a reply its
     // frame does not read is then asked for again.
     LeftOutTexts texts{leftOut, kept.data()};
+    texts.readAside = readAside;
+    const std::size_t aside = readAside ? readAside->size() : 0;
     bool letGone = false;
     auto read = readByFrame(kept, sentLast, &texts, true, &letGone);
-    if (!read && leftOut.empty() && !letGone)
+    if (!read && leftOut.empty() && aside == 0 && !letGone)
         return readPullReply(kept, sentLast);
-    if (!read || texts.unaccounted || texts.found != leftOut.size()) {
+    if (!read || texts.unaccounted || texts.found != leftOut.size() || texts.asideFound != aside) {
         PullReply again;
         again.askAgainWhole = true;
         return again;
@@ -497,19 +533,24 @@ void PullReplyStream::add(std::string_view part)
                 m_heldHead.append(head);
                 inside.remove_prefix(head.size());
                 if (m_marker.length() == TextMark::kHead && m_marker.mark().head != m_expected.head) {
-                    keepHeldText();
-                    keepFrom = std::size_t(inside.data() - bytes);
+                    // Another computer's text: read aside from its head.
+                    if (!asideFromHead()) {
+                        keepHeldText();
+                        keepFrom = std::size_t(inside.data() - bytes);
+                    }
                 }
             }
             if (m_text == Text::Skipped)
                 m_marker.add(inside);
+            else if (m_text == Text::Aside)
+                takeAside(inside, bytes, keepFrom, !closed && m_escaped);
             else if (m_text != Text::Other && m_captured.size() <= kMostCaptured)
                 m_captured.append(inside.substr(0, kMostCaptured + 1 - m_captured.size()));
             if (!closed) {
                 i = size;
                 break;
             }
-            if (m_text == Text::Skipped)
+            if (m_text == Text::Skipped || m_text == Text::Aside)
                 keepFrom = j;  // the closing quote is kept
             endText();
             i = j + 1;
@@ -522,13 +563,142 @@ void PullReplyStream::add(std::string_view part)
             continue;
         }
         startText();
-        if (m_text == Text::Skipped) {
+        if (m_text == Text::Skipped || m_text == Text::Aside) {
             m_kept.append(std::string_view(bytes + keepFrom, i - keepFrom));  // up to the opening quote
             m_leftAt = m_kept.size() - 1;
         }
     }
-    if (m_text != Text::Skipped)
+    if (m_text != Text::Skipped && m_text != Text::Aside)
         m_kept.append(std::string_view(bytes + keepFrom, size - keepFrom));
+}
+
+namespace {
+
+// A text as it came is held while it is read aside up to this length: a
+// short one is kept as it came after all, and read with the rest.
+constexpr std::size_t kMostHeldAside = std::size_t(64) << 10;
+
+// The length of `bytes` without a unit cut short at their end: an escape
+// without its letter, or a UTF-8 sequence without all its bytes.
+std::size_t wholeUnitsIn(std::string_view bytes, bool endsInEscape)
+{
+    const std::size_t size = bytes.size();
+    if (endsInEscape && size > 0)
+        return size - 1;
+    for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[size - back]);
+        if (byte < 0x80)
+            return size;
+        if (byte >= 0xC0) {
+            const std::size_t needs = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+            return needs > back ? size - back : size;
+        }
+    }
+    return size;
+}
+
+// Whether a unit begun at the end of one part is whole.
+bool wholeUnit(std::string_view unit)
+{
+    const auto lead = static_cast<unsigned char>(unit.front());
+    const std::size_t needs = lead == '\\' ? 2 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return unit.size() >= needs;
+}
+
+// Appends what `inside` reads as to `into`; false when it does not read so.
+bool appendPlain(std::string& into, std::string_view inside)
+{
+    const std::size_t at = into.size();
+    into.resize(at + inside.size());
+    char* const written = readPlainJsonInside(inside, into.data() + at);
+    if (!written)
+        return false;
+    into.resize(static_cast<std::size_t>(written - into.data()));
+    return true;
+}
+
+}  // namespace
+
+bool PullReplyStream::readAsideBytes(std::string_view inside, bool endsInEscape)
+{
+    if (!m_asideUnit.empty()) {
+        while (!inside.empty() && !wholeUnit(m_asideUnit)) {
+            m_asideUnit.push_back(inside.front());
+            inside.remove_prefix(1);
+        }
+        if (!wholeUnit(m_asideUnit))
+            return true;  // a part of a byte or two: the unit waits for more
+        if (!appendPlain(m_aside, m_asideUnit))
+            return false;
+        m_asideUnit.clear();
+        if (inside.empty())
+            return true;
+    }
+    const std::size_t whole = wholeUnitsIn(inside, endsInEscape);
+    if (!appendPlain(m_aside, inside.substr(0, whole)))
+        return false;
+    m_asideUnit.assign(inside.substr(whole));
+    return true;
+}
+
+bool PullReplyStream::asideFromHead()
+{
+    bool escaped = false;  // whether the head ends inside an escape
+    jsonTextCloseIn(m_heldHead, escaped);
+    m_aside.clear();
+    m_asideUnit.clear();
+    if (!readAsideBytes(m_heldHead, escaped)) {
+        m_aside.clear();
+        m_asideUnit.clear();
+        return false;
+    }
+    // The mark is of the whole text as it came, this head included.
+    m_marker = TextMarker();
+    m_marker.add(m_heldHead);
+    m_text = Text::Aside;
+    m_asideHeld = true;
+    m_asideFailed = false;
+    return true;
+}
+
+void PullReplyStream::takeAside(std::string_view inside, const char* bytes, std::size_t& keepFrom, bool endsInEscape)
+{
+    if (m_asideFailed)
+        return;
+    if (m_asideHeld && m_heldHead.size() + inside.size() > kMostHeldAside) {
+        // Long: read as it comes, into room made once for all of it
+        // (touched only as it is written).
+        m_asideHeld = false;
+        std::string().swap(m_heldHead);
+        if (m_aside.capacity() < kReservedTextBytes) {
+            try {
+                m_aside.reserve(kReservedTextBytes);
+                adviseLargePages(m_aside.data(), m_aside.capacity());
+            } catch (const std::bad_alloc&) {
+                // No such room to be had: the text grows as it comes.
+            }
+        }
+    }
+    m_marker.add(inside);
+    if (readAsideBytes(inside, endsInEscape)) {
+        if (m_asideHeld)
+            m_heldHead.append(inside);
+        return;
+    }
+    if (m_asideHeld) {
+        // Short still: kept as it came, from its head, and read later as
+        // any other text.
+        m_kept.append(m_heldHead);
+        keepFrom = static_cast<std::size_t>(inside.data() - bytes);
+        m_heldHead.clear();
+        m_aside.clear();
+        m_asideUnit.clear();
+        m_text = Text::Other;
+        return;
+    }
+    m_asideFailed = true;
+    m_lost = true;
+    std::string().swap(m_aside);
 }
 
 void PullReplyStream::keepHeldText()
@@ -554,12 +724,18 @@ void PullReplyStream::startText()
         m_text = Text::DbName;
     } else if (m_entryName == "key") {
         m_text = Text::Key;
-    } else if (m_entryName == "data" && !m_entryStopped && m_dbName && m_key && m_sentMark) {
-        if (const auto sent = m_sentMark(*m_dbName, *m_key)) {
+    } else if (m_entryName == "data" && !m_entryStopped && m_dbName && m_key) {
+        m_marker = TextMarker();
+        m_heldHead.clear();
+        if (const auto sent = m_sentMark ? m_sentMark(*m_dbName, *m_key) : std::nullopt) {
             m_text = Text::Skipped;
             m_expected = *sent;
-            m_marker = TextMarker();
-            m_heldHead.clear();
+        } else {
+            m_text = Text::Aside;
+            m_aside.clear();
+            m_asideUnit.clear();
+            m_asideHeld = true;
+            m_asideFailed = false;
         }
     }
 }
@@ -582,6 +758,20 @@ void PullReplyStream::endText()
             slot = read;
         break;
     }
+    case Text::Aside:
+        if (m_asideHeld) {
+            // Short: kept as it came, and read with the rest.
+            m_kept.append(m_heldHead);
+            m_heldHead.clear();
+            m_aside.clear();
+        } else if (!m_asideFailed) {
+            if (m_asideUnit.empty())
+                m_readAside.push_back({m_leftAt, std::exchange(m_aside, std::string()), m_marker.mark()});
+            else
+                m_lost = true;  // it ends inside an escape or a character
+        }
+        m_asideUnit.clear();
+        break;
     case Text::Skipped:
         if (m_marker.mark() == m_expected)
             m_leftOut.push_back({m_leftAt, m_expected});

@@ -29,6 +29,16 @@ struct LeftOutText
     TextMark mark;
 };
 
+// A long data text read as the reply arrived (see PullReplyStream): where
+// its `""` stands in the text kept, what it reads as, and the mark of the
+// text as it stood on the wire.
+struct ReadAsideText
+{
+    std::size_t at = 0;
+    std::string text;
+    TextMark mark;
+};
+
 // Whether this computer sent `key` of store `dbName` last with a text that
 // bears `wireMark` on the wire, and nothing made it new here since.
 using SentLast = std::function<bool(const std::string& dbName, const std::string& key, const TextMark& wireMark)>;
@@ -41,15 +51,6 @@ using SentLast = std::function<bool(const std::string& dbName, const std::string
 // written on the wire is not read: the entry comes with `leftOut` set
 // instead. Any other reply reads as the plain JSON reader reads it.
 PullReply readPullReply(std::string_view body, const SentLast& sentLast = {});
-// The same for the text a PullReplyStream kept, with the texts it left out;
-// the kept text is let go of as it is read, and must not be read again.
-// Every text left out must be one that `sentLast` recognises, in an entry the
-// frame reader reads, and a long text must read without the general reader
-// (it holds no \u escape); else the reply reads as askAgainWhole. With
-// nothing left out or let go of, any reply reads as the plain JSON reader
-// reads it.
-PullReply readPullReply(std::string_view kept, const SentLast& sentLast, const std::vector<LeftOutText>& leftOut);
-
 // A text that grows at its end, in one block that is never copied. Once
 // long, it is laid out in room reserved far beyond what a reply needs and
 // taken up a page at a time as it is written (in large pages where the
@@ -88,6 +89,11 @@ private:
 // kept after all (another computer's change at the top of a list, say);
 // when a text found otherwise only once it passed is not the one sent, it
 // is lost: the reply must then be asked for again and kept whole.
+// Any other entry's long data text (another computer's list) is read as it
+// arrives, on the thread the parts are added on, and never kept as it came:
+// `""` is kept in its place. One the quick reader cannot read (an escape of
+// a character's code, say) is lost in the same way, unless it is still
+// short enough to be kept after all.
 class PullReplyStream
 {
 public:
@@ -100,13 +106,17 @@ public:
     std::string_view kept() const { return m_kept.view(); }
     void dropKept() { m_kept.clear(); }
     const std::vector<LeftOutText>& leftOut() const { return m_leftOut; }
+    std::vector<ReadAsideText>& readAside() { return m_readAside; }
     bool lost() const { return m_lost; }
 
 private:
-    enum class Text { None, Name, DbName, Key, Skipped, Other };
+    enum class Text { None, Name, DbName, Key, Skipped, Aside, Other };
 
     void startText();
     void endText();
+    bool asideFromHead();
+    void takeAside(std::string_view inside, const char* bytes, std::size_t& keepFrom, bool endsInEscape);
+    bool readAsideBytes(std::string_view inside, bool endsInEscape);
     void keepHeldText();
     void structure(char c);
     bool inEntry() const;
@@ -131,6 +141,21 @@ private:
     TextMark m_expected;
     std::string m_heldHead;           // the head of a text passing, until its mark tells
     std::size_t m_leftAt = 0;
+    std::vector<ReadAsideText> m_readAside;
+    std::string m_aside;              // what the text read aside reads as, so far
+    std::string m_asideUnit;          // its last bytes, a unit cut short between two parts
+    bool m_asideHeld = true;          // its text as it came is held still (it is short)
+    bool m_asideFailed = false;
 };
+
+// The same for the reply a PullReplyStream took: the text it kept, with the
+// texts it left out and those it read as they arrived; the kept text is let
+// go of as it is read, and must not be read again. Every text left out must
+// be one that `sentLast` recognises, and every text left out or read aside
+// must stand in an entry the frame reader reads, and a long text kept must
+// read without the general reader (it holds no \u escape); else the reply
+// reads as askAgainWhole. With nothing left out, read aside or let go of,
+// any reply reads as the plain JSON reader reads it.
+PullReply readPullReply(PullReplyStream& stream, const SentLast& sentLast);
 
 }  // namespace ledgio

@@ -741,7 +741,7 @@ QCoro::Task<bool> ServerSyncService::pullOnce(MergePulled merge)
             co_return false;
         if (!stream->lost()) {
             pulled = co_await QtConcurrent::run([stream, sentLast]() {
-                auto reply = std::make_shared<PullReply>(readPullReply(stream->kept(), sentLast, stream->leftOut()));
+                auto reply = std::make_shared<PullReply>(readPullReply(*stream, sentLast));
                 stream->dropKept();
                 return reply;
             });

@@ -261,22 +261,22 @@ private Q_SLOTS:
                 stream.add(std::string_view(whole).substr(from, cut));
             if (read.contains(QLatin1String("<left out>")) && !QByteArray(QTest::currentDataTag()).startsWith("data before"))
                 QVERIFY2(stream.kept().find("MINE") == std::string::npos, "this computer's text was kept");
-            const PullReply reply = readPullReply(stream.kept(), sentLast, stream.leftOut());
+            const PullReply reply = readPullReply(stream, sentLast);
             const bool askedAgain = stream.lost() || reply.askAgainWhole;
             QCOMPARE(askedAgain ? QStringLiteral("asked again") : summary(reply), read);
         }
     }
 
-    // A long text kept as the reply arrived is given back as it is read,
-    // and reads as the same reply kept whole; one only the general reader
-    // reads (an escape of a character's code) is asked for again whole.
-    void aLongTextKeptIsReadOnce_data()
+    // A long text is read as the reply arrives, never kept as it came, and
+    // reads as the same reply kept whole; one only the general reader reads
+    // (an escape of a character's code) is asked for again whole.
+    void aLongTextIsReadAsItArrives_data()
     {
         QTest::addColumn<bool>("coded");
         QTest::newRow("plain") << false;
         QTest::newRow("an escape of a character's code") << true;
     }
-    void aLongTextKeptIsReadOnce()
+    void aLongTextIsReadAsItArrives()
     {
         QFETCH(bool, coded);
         Json list = Json::array();
@@ -297,21 +297,28 @@ private Q_SLOTS:
         QCOMPARE(whole.entries.size(), std::size_t(1));
         QVERIFY(whole.entries[0].data == text);
 
-        PullReplyStream stream({});
-        for (std::size_t from = 0; from < body.size(); from += 1 << 20)
-            stream.add(std::string_view(body).substr(from, 1 << 20));
-        const PullReply reply = readPullReply(stream.kept(), {}, stream.leftOut());
-        QCOMPARE(reply.askAgainWhole, coded);
-        if (!coded) {
-            QCOMPARE(reply.entries.size(), std::size_t(1));
-            QVERIFY(reply.entries[0].data == text);
+        // However the reply is cut: at escapes, inside characters of
+        // several bytes, a byte at a time.
+        for (const std::size_t cut : {std::size_t(1) << 20, std::size_t(4099), std::size_t(7)}) {
+            PullReplyStream stream({});
+            for (std::size_t from = 0; from < body.size(); from += cut)
+                stream.add(std::string_view(body).substr(from, cut));
+            if (!coded)
+                QVERIFY2(stream.kept().size() < 1000, "a long text was kept as it came");
+            const PullReply reply = readPullReply(stream, {});
+            QCOMPARE(stream.lost() || reply.askAgainWhole, coded);
+            if (!coded) {
+                QCOMPARE(reply.entries.size(), std::size_t(1));
+                QVERIFY(reply.entries[0].data == text);
+            }
         }
     }
 
     // A long text is known by its head as it passes: another computer's
-    // list whose head is not the one sent is kept, the head held as it
-    // came, however the reply is cut; one known only at its end is asked
-    // for again; this computer's own is never held past its head.
+    // list whose head is not the one sent is read as it comes from its
+    // head, however the reply is cut, and never kept as it came; one known
+    // only at its end is asked for again; this computer's own is never held
+    // past its head.
     void aLongTextIsKnownByItsHead()
     {
         std::string sent = "[";
@@ -339,12 +346,12 @@ private Q_SLOTS:
         {
             const char* what;
             std::string data;
-            const char* read;  // "kept", "left out" or "asked again"
+            const char* read;  // "read", "left out" or "asked again"
         };
         const std::vector<Case> cases = {
             {"this computer's own", sent, "left out"},
-            {"a sale on top", newOnTop, "kept"},
-            {"the head changed at its very end", headChangedAtItsEnd, "kept"},
+            {"a sale on top", newOnTop, "read"},
+            {"the head changed at its very end", headChangedAtItsEnd, "read"},
             {"changed below the head", changedBelow, "asked again"},
         };
         for (const Case& c : cases) {
@@ -352,13 +359,13 @@ private Q_SLOTS:
             appendJsonText(c.data, quoted);
             const std::string whole = J("{'success':true,'blobs':[{'db_name':'ledgio','key':'sales','data':") + quoted
                                       + J(",'updated_at':'2024-05-01T10:00:00Z'}]}");
-            const std::string expected = "ledgio/sales=" + (std::string_view(c.read) == "kept" ? c.data : "<left out>");
+            const std::string expected = "ledgio/sales=" + (std::string_view(c.read) == "read" ? c.data : "<left out>");
             for (const std::size_t cut : {std::size_t(1), std::size_t(7), std::size_t(4096), TextMark::kHead,
                                           whole.size() + 1}) {
                 PullReplyStream stream(sentMark);
                 for (std::size_t from = 0; from < whole.size(); from += cut)
                     stream.add(std::string_view(whole).substr(from, cut));
-                const PullReply reply = readPullReply(stream.kept(), sentLast, stream.leftOut());
+                const PullReply reply = readPullReply(stream, sentLast);
                 const QByteArray where = QByteArray(c.what) + ", cut every " + QByteArray::number(qulonglong(cut));
                 if (std::string_view(c.read) == "asked again") {
                     QVERIFY2(stream.lost() || reply.askAgainWhole, where);
@@ -370,8 +377,7 @@ private Q_SLOTS:
                 QVERIFY2(entry.dbName + "/" + entry.key + "=" + (entry.leftOut ? std::string("<left out>") : entry.data)
                              == expected,
                          where);
-                if (std::string_view(c.read) == "left out")
-                    QVERIFY2(stream.kept().size() < 200, where);
+                QVERIFY2(stream.kept().size() < 200, where);
             }
         }
     }
