@@ -139,7 +139,8 @@ private:
     std::string m_captured;           // a short text's inside, as on the wire
     TextMarker m_marker;
     TextMark m_expected;
-    std::string m_heldHead;           // the head of a text passing, until its mark tells
+    std::string m_heldHead;           // the head of a text passing, until its mark tells;
+                                      // a text read aside as it came, while it is short
     std::size_t m_leftAt = 0;
     std::vector<ReadAsideText> m_readAside;
     std::string m_aside;              // what the text read aside reads as, so far
