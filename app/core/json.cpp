@@ -73,24 +73,53 @@ std::size_t jsonSkipBlanks(std::string_view text, std::size_t at)
     return at;
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// The bytes of the sixty-four from `from` on that are `mark`, a bit each.
+std::uint64_t marksOf64(const char* from, __m128i mark)
+{
+    std::uint64_t found = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i part = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * k));
+        found |= std::uint64_t(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(part, mark)))) << (16 * k);
+    }
+    return found;
+}
+#endif
+
+// Of the backslashes of sixty-four bytes, a bit each, those that begin an
+// escape, walked in order: an escape escaped is none. `escaped` tells
+// whether the first byte is escaped, and then whether the byte after the
+// sixty-four is.
+std::uint64_t escapesBegun(std::uint64_t backslashes, bool& escaped)
+{
+    if (escaped)
+        backslashes &= ~std::uint64_t(1);
+    escaped = false;
+    std::uint64_t begun = 0;
+    while (backslashes != 0) {
+        const int one = __builtin_ctzll(backslashes);
+        begun |= std::uint64_t(1) << one;
+        if (one == 63) {
+            escaped = true;
+            break;
+        }
+        backslashes &= ~(std::uint64_t(3) << one);
+    }
+    return begun;
+}
+
+}  // namespace
+
 std::size_t jsonTextCloseIn(std::string_view bytes, bool& escaped)
 {
     const char* const data = bytes.data();
     const std::size_t size = bytes.size();
     std::size_t at = 0;
 #if defined(__SSE2__)
-    // Sixty-four bytes at a time: a list written inside a text has an
-    // escape every few bytes, each of which would end a plain search.
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i backslash = _mm_set1_epi8('\\');
-    const auto marks = [](const char* from, __m128i mark) {
-        std::uint64_t found = 0;
-        for (int k = 0; k < 4; ++k) {
-            const __m128i part = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * k));
-            found |= std::uint64_t(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(part, mark)))) << (16 * k);
-        }
-        return found;
-    };
     // Most texts are short and plain: their quote is found in the first
     // sixteen bytes.
     while (!escaped && at + 16 <= size) {
@@ -103,25 +132,12 @@ std::size_t jsonTextCloseIn(std::string_view bytes, bool& escaped)
             break;
         at += 16;
     }
+    // Then sixty-four bytes at a time: a list written inside a text has an
+    // escape every few bytes, each of which would end a plain search.
     while (at + 64 <= size) {
-        const std::uint64_t quotes = marks(data + at, quote);
-        std::uint64_t escapes = marks(data + at, backslash);
-        // The bytes an escape stands before, walked in order: an escape
-        // escaped is none.
-        std::uint64_t taken = escaped ? 1 : 0;
-        escapes &= ~taken;
-        escaped = false;
-        while (escapes != 0) {
-            const int one = __builtin_ctzll(escapes);
-            if (one == 63) {
-                escaped = true;
-                break;
-            }
-            const std::uint64_t next = std::uint64_t(1) << (one + 1);
-            taken |= next;
-            escapes &= ~(next | (next >> 1));
-        }
-        if (const std::uint64_t closing = quotes & ~taken; closing != 0)
+        const std::uint64_t firstEscaped = escaped ? 1 : 0;
+        const std::uint64_t begun = escapesBegun(marksOf64(data + at, backslash), escaped);
+        if (const std::uint64_t closing = marksOf64(data + at, quote) & ~((begun << 1) | firstEscaped); closing != 0)
             return at + static_cast<std::size_t>(__builtin_ctzll(closing));
         at += 64;
     }
@@ -146,27 +162,8 @@ std::size_t jsonEscapesIn(std::string_view bytes)
     std::size_t at = 0;
 #if defined(__SSE2__)
     const __m128i backslash = _mm_set1_epi8('\\');
-    while (at + 64 <= size) {
-        std::uint64_t escapes = 0;
-        for (int k = 0; k < 4; ++k) {
-            const __m128i part = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 16 * k));
-            escapes |= std::uint64_t(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(part, backslash))))
-                       << (16 * k);
-        }
-        if (escaped)
-            escapes &= ~std::uint64_t(1);
-        escaped = false;
-        while (escapes != 0) {
-            const int one = __builtin_ctzll(escapes);
-            ++count;
-            if (one == 63) {
-                escaped = true;
-                break;
-            }
-            escapes &= ~(std::uint64_t(3) << one);
-        }
-        at += 64;
-    }
+    for (; at + 64 <= size; at += 64)
+        count += static_cast<std::size_t>(__builtin_popcountll(escapesBegun(marksOf64(data + at, backslash), escaped)));
 #endif
     for (; at < size; ++at) {
         if (escaped) {
@@ -814,10 +811,16 @@ constexpr std::size_t kTextPartBytes = std::size_t(4) << 20;
 
 }  // namespace
 
-char* readPlainJsonInside(std::string_view inside, char* into)
+bool appendPlainJsonInside(std::string& into, std::string_view inside)
 {
+    const std::size_t at = into.size();
+    into.resize(at + inside.size());
     const auto* begin = reinterpret_cast<const unsigned char*>(inside.data());
-    return readPlainPart(begin, begin + inside.size(), into);
+    char* const written = readPlainPart(begin, begin + inside.size(), into.data() + at);
+    if (!written)
+        return false;
+    into.resize(static_cast<std::size_t>(written - into.data()));
+    return true;
 }
 
 std::optional<std::string> readPlainJsonText(std::string_view quoted, bool letGo)
@@ -825,18 +828,15 @@ std::optional<std::string> readPlainJsonText(std::string_view quoted, bool letGo
     if (quoted.size() < 2 || quoted.front() != '"' || quoted.back() != '"')
         return std::nullopt;
     const std::string_view inside = quoted.substr(1, quoted.size() - 2);
-    const auto* begin = reinterpret_cast<const unsigned char*>(inside.data());
-    const auto* end = begin + inside.size();
     if (inside.size() < 2 * kTextPartBytes) {
-        std::string read(inside.size(), '\0');
-        char* const written = readPlainPart(begin, end, read.data());
-        if (!written)
+        std::string read;
+        if (!appendPlainJsonInside(read, inside))
             return std::nullopt;
-        read.resize(static_cast<std::size_t>(written - read.data()));
         if (letGo)
             letGoOfRead(inside.data(), inside.size());
         return read;
     }
+    const auto* begin = reinterpret_cast<const unsigned char*>(inside.data());
     // Each part starts where a character starts: never inside a UTF-8
     // sequence nor right after a backslash. Without \u escapes, which the
     // part before would refuse, a byte not after a backslash ends whatever

@@ -6,6 +6,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -27,10 +28,10 @@ std::size_t jsonTextCloseIn(std::string_view bytes, bool& escaped);
 // How many escapes `bytes` hold, the first of them not escaped: the
 // backslashes that begin one.
 std::size_t jsonEscapesIn(std::string_view bytes);
-// Writes what the inside of a text reads as from `into` on, when it holds
-// only plain bytes, whole UTF-8 sequences and the two-byte escapes (never
-// more bytes than it reads); where the writing ended, or null otherwise.
-char* readPlainJsonInside(std::string_view inside, char* into);
+// Appends what the inside of a text reads as to `into`, when it holds only
+// plain bytes, whole UTF-8 sequences and the two-byte escapes; false
+// otherwise, `into` then holding what it held and more.
+bool appendPlainJsonInside(std::string& into, std::string_view inside);
 
 // The [begin, end) offsets of one element of a list's text, blanks around
 // it included.

@@ -168,33 +168,34 @@ std::optional<Json> readValue(std::string_view text)
 }
 
 // The texts left out of a kept reply, looked up by where they stand.
+// The text of `texts` (ordered by where they stand) that stands at
+// `offset`, if any.
+template <typename Texts>
+auto* textStandingAt(Texts& texts, std::size_t offset)
+{
+    const auto it = std::lower_bound(texts.begin(), texts.end(), offset,
+                                     [](const auto& text, std::size_t at) { return text.at < at; });
+    return it != texts.end() && it->at == offset ? &*it : nullptr;
+}
+
+// The texts left out of a kept reply, and those read as they arrived,
+// looked up by where they stand.
 struct LeftOutTexts
 {
     const std::vector<LeftOutText>& texts;
+    std::vector<ReadAsideText>& readAside;
     const char* base = nullptr;
-    std::size_t found = 0;  // how many were found in entries and recognised
+    std::size_t found = 0;       // how many left out were found in entries and recognised
+    std::size_t asideFound = 0;  // how many read aside were found in entries
     bool unaccounted = false;
 
     const LeftOutText* at(const char* where) const
     {
-        const std::size_t offset = static_cast<std::size_t>(where - base);
-        const auto it = std::lower_bound(texts.begin(), texts.end(), offset,
-                                         [](const LeftOutText& text, std::size_t at) { return text.at < at; });
-        return it != texts.end() && it->at == offset ? &*it : nullptr;
+        return textStandingAt(texts, static_cast<std::size_t>(where - base));
     }
-
-    // The texts read as they arrived, and how many were found in entries.
-    std::vector<ReadAsideText>* readAside = nullptr;
-    std::size_t asideFound = 0;
-
     ReadAsideText* asideAt(const char* where) const
     {
-        if (!readAside)
-            return nullptr;
-        const std::size_t offset = static_cast<std::size_t>(where - base);
-        const auto it = std::lower_bound(readAside->begin(), readAside->end(), offset,
-                                         [](const ReadAsideText& text, std::size_t at) { return text.at < at; });
-        return it != readAside->end() && it->at == offset ? &*it : nullptr;
+        return textStandingAt(readAside, static_cast<std::size_t>(where - base));
     }
 };
 
@@ -394,12 +395,10 @@ PullReply readPullReply(PullReplyStream& stream, const SentLast& sentLast)
 {
     const std::string_view kept = stream.kept();
     const std::vector<LeftOutText>& leftOut = stream.leftOut();
-    std::vector<ReadAsideText>* readAside = &stream.readAside();
+    const std::size_t aside = stream.readAside().size();
     // A long text kept is read once, let go of as it is read: a reply its
     // frame does not read is then asked for again.
-    LeftOutTexts texts{leftOut, kept.data()};
-    texts.readAside = readAside;
-    const std::size_t aside = readAside ? readAside->size() : 0;
+    LeftOutTexts texts{leftOut, stream.readAside(), kept.data()};
     bool letGone = false;
     auto read = readByFrame(kept, sentLast, &texts, true, &letGone);
     if (!read && leftOut.empty() && aside == 0 && !letGone)
@@ -527,18 +526,14 @@ void PullReplyStream::add(std::string_view part)
             std::string_view inside(bytes + i, j - i);
             if (m_text == Text::Skipped && m_marker.length() < TextMark::kHead) {
                 // The head of a text passing is held until its mark tells
-                // whether it can be the text sent: one that is not is kept.
+                // whether it can be the text sent: one that is not is read
+                // aside, from its head on.
                 const std::string_view head = inside.substr(0, TextMark::kHead - m_marker.length());
                 m_marker.add(head);
                 m_heldHead.append(head);
                 inside.remove_prefix(head.size());
-                if (m_marker.length() == TextMark::kHead && m_marker.mark().head != m_expected.head) {
-                    // Another computer's text: read aside from its head.
-                    if (!asideFromHead()) {
-                        keepHeldText();
-                        keepFrom = std::size_t(inside.data() - bytes);
-                    }
-                }
+                if (m_marker.length() == TextMark::kHead && m_marker.mark().head != m_expected.head)
+                    startAside();
             }
             if (m_text == Text::Skipped)
                 m_marker.add(inside);
@@ -574,8 +569,8 @@ void PullReplyStream::add(std::string_view part)
 
 namespace {
 
-// A text as it came is held while it is read aside up to this length: a
-// short one is kept as it came after all, and read with the rest.
+// A text to be read aside is held as it came up to this length: a short
+// one is kept as it came, and read with the rest.
 constexpr std::size_t kMostHeldAside = std::size_t(64) << 10;
 
 // The length of `bytes` without a unit cut short at their end: an escape
@@ -605,18 +600,6 @@ bool wholeUnit(std::string_view unit)
     return unit.size() >= needs;
 }
 
-// Appends what `inside` reads as to `into`; false when it does not read so.
-bool appendPlain(std::string& into, std::string_view inside)
-{
-    const std::size_t at = into.size();
-    into.resize(at + inside.size());
-    char* const written = readPlainJsonInside(inside, into.data() + at);
-    if (!written)
-        return false;
-    into.resize(static_cast<std::size_t>(written - into.data()));
-    return true;
-}
-
 }  // namespace
 
 bool PullReplyStream::readAsideBytes(std::string_view inside, bool endsInEscape)
@@ -628,36 +611,48 @@ bool PullReplyStream::readAsideBytes(std::string_view inside, bool endsInEscape)
         }
         if (!wholeUnit(m_asideUnit))
             return true;  // a part of a byte or two: the unit waits for more
-        if (!appendPlain(m_aside, m_asideUnit))
+        if (!appendPlainJsonInside(m_aside, m_asideUnit))
             return false;
         m_asideUnit.clear();
         if (inside.empty())
             return true;
     }
     const std::size_t whole = wholeUnitsIn(inside, endsInEscape);
-    if (!appendPlain(m_aside, inside.substr(0, whole)))
+    if (!appendPlainJsonInside(m_aside, inside.substr(0, whole)))
         return false;
     m_asideUnit.assign(inside.substr(whole));
     return true;
 }
 
-bool PullReplyStream::asideFromHead()
+void PullReplyStream::startAside()
 {
-    bool escaped = false;  // whether the head ends inside an escape
-    jsonTextCloseIn(m_heldHead, escaped);
+    m_text = Text::Aside;
     m_aside.clear();
     m_asideUnit.clear();
+    m_asideHeld = true;
+    m_asideFailed = false;
+}
+
+bool PullReplyStream::readHeldAside()
+{
+    // Room made once for all of it, touched only as it is written.
+    if (m_aside.capacity() < kReservedTextBytes) {
+        try {
+            m_aside.reserve(kReservedTextBytes);
+            adviseLargePages(m_aside.data(), m_aside.capacity());
+        } catch (const std::bad_alloc&) {
+            // No such room to be had: the text grows as it comes.
+        }
+    }
+    bool escaped = false;  // whether what is held ends inside an escape
+    jsonTextCloseIn(m_heldHead, escaped);
     if (!readAsideBytes(m_heldHead, escaped)) {
-        m_aside.clear();
+        std::string().swap(m_aside);
         m_asideUnit.clear();
         return false;
     }
-    // The mark is of the whole text as it came, this head included.
-    m_marker = TextMarker();
-    m_marker.add(m_heldHead);
-    m_text = Text::Aside;
-    m_asideHeld = true;
-    m_asideFailed = false;
+    m_asideHeld = false;
+    std::string().swap(m_heldHead);
     return true;
 }
 
@@ -665,40 +660,25 @@ void PullReplyStream::takeAside(std::string_view inside, const char* bytes, std:
 {
     if (m_asideFailed)
         return;
-    if (m_asideHeld && m_heldHead.size() + inside.size() > kMostHeldAside) {
-        // Long: read as it comes, into room made once for all of it
-        // (touched only as it is written).
-        m_asideHeld = false;
-        std::string().swap(m_heldHead);
-        if (m_aside.capacity() < kReservedTextBytes) {
-            try {
-                m_aside.reserve(kReservedTextBytes);
-                adviseLargePages(m_aside.data(), m_aside.capacity());
-            } catch (const std::bad_alloc&) {
-                // No such room to be had: the text grows as it comes.
-            }
+    m_marker.add(inside);
+    if (m_asideHeld) {
+        // Held as it came while short; once long, read from its head on, or
+        // kept as it came when it cannot be read so.
+        if (m_heldHead.size() + inside.size() <= kMostHeldAside) {
+            m_heldHead.append(inside);
+            return;
+        }
+        if (!readHeldAside()) {
+            keepHeldText();
+            keepFrom = static_cast<std::size_t>(inside.data() - bytes);
+            return;
         }
     }
-    m_marker.add(inside);
-    if (readAsideBytes(inside, endsInEscape)) {
-        if (m_asideHeld)
-            m_heldHead.append(inside);
-        return;
+    if (!readAsideBytes(inside, endsInEscape)) {
+        m_asideFailed = true;
+        m_lost = true;
+        std::string().swap(m_aside);
     }
-    if (m_asideHeld) {
-        // Short still: kept as it came, from its head, and read later as
-        // any other text.
-        m_kept.append(m_heldHead);
-        keepFrom = static_cast<std::size_t>(inside.data() - bytes);
-        m_heldHead.clear();
-        m_aside.clear();
-        m_asideUnit.clear();
-        m_text = Text::Other;
-        return;
-    }
-    m_asideFailed = true;
-    m_lost = true;
-    std::string().swap(m_aside);
 }
 
 void PullReplyStream::keepHeldText()
@@ -731,11 +711,7 @@ void PullReplyStream::startText()
             m_text = Text::Skipped;
             m_expected = *sent;
         } else {
-            m_text = Text::Aside;
-            m_aside.clear();
-            m_asideUnit.clear();
-            m_asideHeld = true;
-            m_asideFailed = false;
+            startAside();
         }
     }
 }
@@ -760,10 +736,7 @@ void PullReplyStream::endText()
     }
     case Text::Aside:
         if (m_asideHeld) {
-            // Short: kept as it came, and read with the rest.
-            m_kept.append(m_heldHead);
-            m_heldHead.clear();
-            m_aside.clear();
+            keepHeldText();  // short: kept as it came, and read with the rest
         } else if (!m_asideFailed) {
             if (m_asideUnit.empty())
                 m_readAside.push_back({m_leftAt, std::exchange(m_aside, std::string()), m_marker.mark()});

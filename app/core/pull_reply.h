@@ -114,7 +114,8 @@ private:
 
     void startText();
     void endText();
-    bool asideFromHead();
+    void startAside();
+    bool readHeldAside();
     void takeAside(std::string_view inside, const char* bytes, std::size_t& keepFrom, bool endsInEscape);
     bool readAsideBytes(std::string_view inside, bool endsInEscape);
     void keepHeldText();
