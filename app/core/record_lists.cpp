@@ -403,6 +403,14 @@ bool pulledSince(const LocalDb& store, const std::vector<RecordLists::Entry>& en
     return false;
 }
 
+// Lists read and not kept (replaced, or read before a pull wrote them) are
+// freed off this thread: a shop's sales are a hundred thousand records.
+void freeOffThread(std::vector<Read> reads, std::vector<RecordSnapshot> snapshots = {})
+{
+    (void)QtConcurrent::run([old = std::make_shared<std::pair<std::vector<Read>, std::vector<RecordSnapshot>>>(
+                                 std::move(reads), std::move(snapshots))]() mutable { old.reset(); });
+}
+
 }  // namespace
 
 QCoro::Task<> RecordLists::load()
@@ -566,6 +574,7 @@ QCoro::Task<> RecordLists::readLists(bool every)
         // worked on below.
         QCoro::Task<> caughtUp = store.caughtUp();
         if (pulled()) {
+            freeOffThread(std::move(reads));
             pending.push_front(batch);
             continue;
         }
@@ -597,6 +606,7 @@ QCoro::Task<> RecordLists::readLists(bool every)
         if (!self || run != m_loadRun)
             co_return;
         if (pulled()) {
+            freeOffThread(std::move(reads), std::move(snapshots));
             pending.push_front(batch);
             continue;
         }
@@ -632,11 +642,7 @@ QCoro::Task<> RecordLists::readLists(bool every)
             m_replaced.remove(held.entry.key);
             m_handedOver.insert(held.entry.key);
         }
-        // What was replaced is freed off this thread.
-        (void)QtConcurrent::run([old = std::make_shared<std::pair<std::vector<Read>, std::vector<RecordSnapshot>>>(
-                                     std::move(reads), std::move(snapshots))]() mutable {
-            old.reset();
-        });
+        freeOffThread(std::move(reads), std::move(snapshots));
         if (worked)
             worked(*this);
         if (m_eachAsRead) {

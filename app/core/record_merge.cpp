@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "core/both_at_once.h"
 #include "core/date_time.h"
 #include "core/local_db.h"
 #include "core/json_list_text.h"
@@ -58,39 +59,6 @@ struct Keyed
 };
 
 constexpr char kTurnMark = '\x1f';
-
-// Runs `first` here and `second` on a thread of its own meanwhile (here
-// after it, when no thread is to be had), and waits for both; the first
-// exception either throws is thrown again.
-void bothAtOnce(const std::function<void()>& first, const std::function<void()>& second)
-{
-    std::exception_ptr secondFailed;
-    std::thread other;
-    try {
-        other = std::thread([&] {
-            try {
-                second();
-            } catch (...) {
-                secondFailed = std::current_exception();
-            }
-        });
-    } catch (const std::system_error&) {
-        second();
-        first();
-        return;
-    }
-    std::exception_ptr firstFailed;
-    try {
-        first();
-    } catch (...) {
-        firstFailed = std::current_exception();
-    }
-    other.join();
-    if (firstFailed)
-        std::rethrow_exception(firstFailed);
-    if (secondFailed)
-        std::rethrow_exception(secondFailed);
-}
 
 // Below this many records the keys are worked out on this thread alone.
 constexpr std::size_t kKeysInParts = 4096;

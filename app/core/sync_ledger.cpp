@@ -1,5 +1,6 @@
 #include "core/sync_ledger.h"
 
+#include "core/both_at_once.h"
 #include "core/db_worker.h"
 #include "core/local_db.h"
 #include "core/long_text.h"
@@ -785,6 +786,12 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
             // A list joined by its records' texts: its text, and the records read for it.
             std::optional<RecordMerge::TextJoin> byText;
             std::vector<std::string_view> joinedRecords;  // the texts of the joined list's records
+            // Whether the pulled text was written as the synced copy already.
+            bool syncedEarly = false;
+            const auto writeSyncedOnce = [&]() {
+                if (!syncedEarly)
+                    writeSynced(db, entry.key, entry.data);
+            };
             if (records) {
                 // A list of records is always joined, never replaced: a
                 // record this side holds stays unless a removal names it.
@@ -812,8 +819,21 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                 // joined by value.
                 if (!StoreKeys::serialListOf(entry.dbName, entry.key)) {
                     const auto numbered = StoreKeys::numberedListOf(entry.dbName, entry.key);
-                    byText = RecordMerge::joinTexts(synced, localText, pulledText, natural, &removals, tie,
-                                                    numbered ? numbered->field : std::string_view());
+                    const auto joinByText = [&]() {
+                        byText = RecordMerge::joinTexts(synced, localText, pulledText, natural, &removals, tie,
+                                                        numbered ? numbered->field : std::string_view());
+                    };
+                    if (entry.data.size() > kSyncedPieceBytes) {
+                        // Whatever the join makes of a long list, the pulled
+                        // text becomes what both sides hold, unless it is
+                        // refused below: its copy is written meanwhile, the
+                        // join running beside on a thread of its own.
+                        sqliteExec(db, "SAVEPOINT pulled_copy");
+                        syncedEarly = true;
+                        bothAtOnce([&]() { writeSynced(db, entry.key, entry.data); }, joinByText);
+                    } else {
+                        joinByText();
+                    }
                 }
                 if (byText) {
                     received = std::move(byText->received);
@@ -832,16 +852,22 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                 }
                 if (!joined && !joinedList && !byText && kind) {
                     if (!StoreKeys::holds(*kind, entry.data)) {
+                        if (syncedEarly)
+                            sqliteExec(db, "ROLLBACK TO pulled_copy; RELEASE pulled_copy");
                         refuse();
                         continue;
                     }
+                    if (syncedEarly)
+                        sqliteExec(db, "RELEASE pulled_copy");
                     // What is stored here does not read as a list: the
                     // pulled list takes its place.
                     write(entry.data, pulledAt);
-                    writeSynced(db, entry.key, entry.data);
+                    writeSyncedOnce();
                     dropWaiting(db, entry.key);
                     continue;
                 }
+                if (syncedEarly)
+                    sqliteExec(db, "RELEASE pulled_copy");
             }
             if (records && (joinedList || byText) && !received.empty()) {
                 // Two computers that numbered a sale each before taking the
@@ -949,7 +975,7 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
             }
             if (records && joined) {
                 const std::string& joinedText = asPulled ? entry.data : *joined;
-                writeSynced(db, entry.key, entry.data);
+                writeSyncedOnce();
                 keepReceived(db, entry.key, received, now);
                 joinedLists.insert({entry.dbName, entry.key});
                 // What the service holds is what both held now: the same
@@ -976,7 +1002,7 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
 
             // A single value written on both sides: a serial counted on by
             // both goes on from the higher; anything else keeps the later.
-            writeSynced(db, entry.key, entry.data);
+            writeSyncedOnce();
             if (const auto joined = records ? std::nullopt : RecordMerge::merge(synced, *local, entry.data)) {
                 if (*joined == entry.data) {
                     write(entry.data, pulledAt);

@@ -524,6 +524,35 @@ private Q_SLOTS:
         QCOMPARE(SyncProgress::instance().refused(), QStringList{QStringLiteral("ledgio/ledgio_shopinfo")});
     }
 
+    void aLongListRefusedLeavesWhatBothHeld()
+    {
+        // A list both sides held, then a long text for it that reads as no
+        // list at all: refused, and neither the list here nor what both
+        // held moves.
+        QVERIFY(pull());
+        const std::string held = R"([{"id":"s1","total":1.0}])";
+        await(LocalDb::instance().setString("ledgio_sales", held));
+        QTRY_VERIFY_WITH_TIMEOUT(await(LocalDb::instance().ledger().syncedCopy("ledgio_sales")) == held,
+                                 LEDGIO_TEST_WAIT_MS);
+        const std::string unreadable = "[" + std::string(3 * 1024 * 1024, 'x');
+        QVERIFY(m_standin.seed(kWorkspace, Json::array({Standin::blob("ledgio", "ledgio_sales", unreadable,
+                                                                      "2030-01-01T00:00:00.000Z")})));
+        QVERIFY(pull());
+        QCOMPARE(SyncProgress::instance().refused(), QStringList{QStringLiteral("ledgio/ledgio_sales")});
+        QCOMPARE(await(LocalDb::instance().getString("ledgio_sales")), std::optional<std::string>(held));
+        QCOMPARE(await(LocalDb::instance().ledger().syncedCopy("ledgio_sales")), std::optional<std::string>(held));
+
+        // A long list that reads is joined with it, and becomes what both hold.
+        const std::string longer = "[{\"id\":\"s2\",\"note\":\"" + std::string(3 * 1024 * 1024, 'n') + "\",\"total\":2.0}]";
+        QVERIFY(m_standin.seed(kWorkspace, Json::array({Standin::blob("ledgio", "ledgio_sales", longer,
+                                                                      "2030-01-02T00:00:00.000Z")})));
+        QVERIFY(pull());
+        QVERIFY(SyncProgress::instance().refused().isEmpty());
+        const auto joined = await(LocalDb::instance().getString("ledgio_sales"));
+        QVERIFY(joined && joined->find(R"("id":"s1")") != std::string::npos && joined->find(R"("id":"s2")") != std::string::npos);
+        QCOMPARE(await(LocalDb::instance().ledger().syncedCopy("ledgio_sales")), std::optional<std::string>(longer));
+    }
+
     void noRequestFollowsARedirect()
     {
         // A send the tests before asked for goes to the stand-in first, not
