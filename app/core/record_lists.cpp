@@ -906,12 +906,16 @@ QCoro::Task<ListsSaveOutcome> RecordLists::save(QStringList words, std::optional
             for (qsizetype i = 0; i < keys.size(); ++i)
                 (written[std::size_t(i)] ? outcome.written : outcome.unchanged) << keys.at(i);
             if (self) {
+                // The snapshots stored before go off this thread: the last
+                // holder of a shop's sales lets go of every record.
+                std::vector<RecordSnapshot> before;
                 for (std::size_t i = 0; i < run.size(); ++i) {
                     if (run[i]->entry.kind == Kind::List) {
-                        run[i]->stored = writing[i];
+                        before.push_back(std::exchange(run[i]->stored, writing[i]));
                         run[i]->storedFacts.reset();
                     }
                 }
+                freeOffThread({}, std::move(before));
             }
         } catch (const UnreadableValueError& error) {
             // Became unreadable since the load: another program wrote it.
