@@ -167,7 +167,6 @@ std::optional<Json> readValue(std::string_view text)
     return parseJson(text);
 }
 
-// The texts left out of a kept reply, looked up by where they stand.
 // The text of `texts` (ordered by where they stand) that stands at
 // `offset`, if any.
 template <typename Texts>
@@ -426,10 +425,6 @@ std::optional<std::string> insideText(const std::string& inside)
         return std::nullopt;
     return read->get<std::string>();
 }
-
-}  // namespace
-
-namespace {
 
 // The room a long text is laid out in at first: untouched, it costs only
 // address space.

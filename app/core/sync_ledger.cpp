@@ -850,15 +850,15 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                 } else {
                     joined = RecordMerge::merge(synced, localText, pulledText, natural, &removals, &received, tie);
                 }
-                if (!joined && !joinedList && !byText && kind) {
-                    if (!StoreKeys::holds(*kind, entry.data)) {
-                        if (syncedEarly)
-                            sqliteExec(db, "ROLLBACK TO pulled_copy; RELEASE pulled_copy");
-                        refuse();
-                        continue;
-                    }
-                    if (syncedEarly)
-                        sqliteExec(db, "RELEASE pulled_copy");
+                const bool unjoined = !joined && !joinedList && !byText && kind;
+                const bool refusedHere = unjoined && !StoreKeys::holds(*kind, entry.data);
+                if (syncedEarly)
+                    sqliteExec(db, refusedHere ? "ROLLBACK TO pulled_copy; RELEASE pulled_copy" : "RELEASE pulled_copy");
+                if (refusedHere) {
+                    refuse();
+                    continue;
+                }
+                if (unjoined) {
                     // What is stored here does not read as a list: the
                     // pulled list takes its place.
                     write(entry.data, pulledAt);
@@ -866,8 +866,6 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                     dropWaiting(db, entry.key);
                     continue;
                 }
-                if (syncedEarly)
-                    sqliteExec(db, "RELEASE pulled_copy");
             }
             if (records && (joinedList || byText) && !received.empty()) {
                 // Two computers that numbered a sale each before taking the
