@@ -1,7 +1,7 @@
 #include "core/record_snapshot.h"
 
 #include "core/json_list_text.h"
-#include "core/list_rows.h"
+#include "core/row_texts.h"
 
 #include <algorithm>
 #include <atomic>
