@@ -381,8 +381,190 @@ Json readListElement(std::string_view element)
     return Json::parse(element, nullptr, /*allow_exceptions=*/false);
 }
 
-std::optional<std::vector<ListElement>> listElements(std::string_view text, int limit)
+namespace {
+
+// Above this many bytes a list's text is cut on several threads.
+constexpr std::size_t kCutInStretchesBytes = std::size_t(4) << 20;
+
+// How many quotes of `bytes` no escape takes, the first byte escaped when
+// `escaped`. Backslashes are taken as escapes wherever they stand: outside
+// a text one makes the list unreadable anyway, which its stretch then tells.
+std::size_t bareQuotesIn(std::string_view bytes, bool escaped)
 {
+    const char* const data = bytes.data();
+    const std::size_t size = bytes.size();
+    std::size_t count = 0;
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    for (; at + 64 <= size; at += 64) {
+        const std::uint64_t firstEscaped = escaped ? 1 : 0;
+        const std::uint64_t begun = escapesBegun(marksOf64(data + at, backslash), escaped);
+        count += static_cast<std::size_t>(
+            __builtin_popcountll(marksOf64(data + at, quote) & ~((begun << 1) | firstEscaped)));
+    }
+#endif
+    for (; at < size; ++at) {
+        if (escaped)
+            escaped = false;
+        else if (data[at] == '\\')
+            escaped = true;
+        else if (data[at] == '"')
+            ++count;
+    }
+    return count;
+}
+
+// What one stretch of a list's text tells when cut alone, from a known
+// state of its texts but an unknown depth: depths count from its start.
+struct StretchCut
+{
+    // A comma, or a bracket or brace that closes, at the shallowest depth
+    // the stretch has reached so far: only these can stand at the list's
+    // own level or close it.
+    struct Low
+    {
+        std::size_t at;
+        int depth;
+        bool closes;
+    };
+    std::vector<Low> lows;
+    int deepest = 0;
+    int end = 0;  // the depth at its end
+    bool refused = false;  // a byte outside a text that the plain reader refuses
+};
+
+// Cuts the stretch [from, to) of `text`, which begins inside a text when
+// `inText` (after an escape when `escaped`).
+StretchCut cutStretch(std::string_view text, std::size_t from, std::size_t to, bool inText, bool escaped)
+{
+    StretchCut cut;
+    int depth = 0;
+    int low = 0;
+    std::size_t i = from;
+    if (inText) {
+        const std::size_t close = jsonTextCloseIn(text.substr(from, to - from), escaped);
+        if (close == std::string_view::npos)
+            return cut;
+        i = from + close + 1;
+    }
+    for (; i < to; ++i) {
+        const char c = text[i];
+        switch (c) {
+        case '"': {
+            bool textEscaped = false;
+            const std::size_t close = jsonTextCloseIn(text.substr(i + 1, to - i - 1), textEscaped);
+            if (close == std::string_view::npos) {
+                cut.end = depth;
+                return cut;  // the text goes on in the next stretch
+            }
+            i += close + 1;
+            break;
+        }
+        case '[':
+        case '{':
+            cut.deepest = std::max(cut.deepest, ++depth);
+            break;
+        case ']':
+        case '}':
+            if (--depth < low) {
+                low = depth;
+                cut.lows.push_back({i, depth, true});
+            }
+            break;
+        case ',':
+            if (depth == low)
+                cut.lows.push_back({i, depth, false});
+            break;
+        default:
+            if (!mayStandOutsideTexts(c)) {
+                cut.refused = true;
+                return cut;
+            }
+            break;
+        }
+    }
+    cut.end = depth;
+    return cut;
+}
+
+// listElements for a long text, cut in stretches of about `stretchBytes` on
+// several threads. Whether each stretch begins inside a text follows from
+// the quotes before it, counted first; each stretch is then cut from there
+// at depths counted from its own start, and its commas and closings at the
+// list's own level are found once the depth at every start is known. For a
+// text that reads, every state taken is the one a cut from the start
+// reaches; for one that does not, the first stretch to go wrong begins in
+// the right state and refuses it, so that the answer is the same.
+std::optional<std::vector<ListElement>> listElementsInStretches(std::string_view text, int limit,
+                                                                std::size_t stretchBytes)
+{
+    const std::size_t open = skipSpace(text, 0);
+    if (open == text.size() || text[open] != '[')
+        return std::nullopt;
+    const std::size_t first = open + 1;
+    const std::size_t span = text.size() - first;
+    const std::size_t count = std::max<std::size_t>(1, (span + stretchBytes - 1) / std::max<std::size_t>(1, stretchBytes));
+    std::vector<std::size_t> starts(count + 1);
+    for (std::size_t k = 0; k <= count; ++k)
+        starts[k] = first + span * k / count;
+    // Whether each stretch's first byte is escaped: by the backslashes
+    // right before it, which escape by pairs.
+    const auto escapedAt = [&](std::size_t at) {
+        std::size_t run = 0;
+        while (at > first && text[at - 1] == '\\') {
+            --at;
+            ++run;
+        }
+        return run % 2 == 1;
+    };
+    std::vector<std::size_t> quotes(count);
+    inParts(count, [&](std::size_t k) {
+        quotes[k] = bareQuotesIn(text.substr(starts[k], starts[k + 1] - starts[k]), escapedAt(starts[k]));
+    });
+    std::vector<char> inText(count);
+    std::size_t seen = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        inText[k] = seen % 2 == 1;
+        seen += quotes[k];
+    }
+    std::vector<StretchCut> cuts(count);
+    inParts(count, [&](std::size_t k) {
+        cuts[k] = cutStretch(text, starts[k], starts[k + 1], inText[k], inText[k] && escapedAt(starts[k]));
+    });
+    std::vector<ListElement> elements;
+    std::size_t start = first;
+    int depth = 1;
+    for (const StretchCut& cut : cuts) {
+        if (cut.refused || depth + cut.deepest > limit)
+            return std::nullopt;
+        for (const StretchCut::Low& one : cut.lows) {
+            const int at = depth + one.depth;
+            if (one.closes && at == 0) {
+                if (text[one.at] != ']' || skipSpace(text, one.at + 1) != text.size())
+                    return std::nullopt;
+                elements.emplace_back(start, one.at);
+                return elements;
+            }
+            if (!one.closes && at == 1) {
+                elements.emplace_back(start, one.at);
+                start = one.at + 1;
+            }
+        }
+        depth += cut.end;
+    }
+    return std::nullopt;  // the list never closes
+}
+
+}  // namespace
+
+std::optional<std::vector<ListElement>> listElements(std::string_view text, int limit, std::size_t stretchBytes)
+{
+    if (stretchBytes == 0 && text.size() >= kCutInStretchesBytes && threadsForParts(text.size() / kCutInStretchesBytes) > 1)
+        stretchBytes = text.size() / (2 * threadsForParts(text.size()));
+    if (stretchBytes > 0)
+        return listElementsInStretches(text, limit, stretchBytes);
     std::vector<ListElement> elements;
     if (!cutList(text, limit, [&elements](std::size_t begin, std::size_t end) {
             elements.emplace_back(begin, end);

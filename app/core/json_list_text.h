@@ -39,8 +39,9 @@ using ListElement = std::pair<std::size_t, std::size_t>;
 
 // The offsets of each element of a text that is one list nesting no deeper
 // than `limit`; nothing for any other text, which is left to parseJson to
-// judge.
-std::optional<std::vector<ListElement>> listElements(std::string_view text, int limit);
+// judge. A long text is cut in stretches on several threads;
+// `stretchBytes`, when given, cuts any text so, in stretches of that size.
+std::optional<std::vector<ListElement>> listElements(std::string_view text, int limit, std::size_t stretchBytes = 0);
 
 // One element of a list's text read alone, as the plain reader reads it
 // within the whole list: a discarded value when the list would not read

@@ -333,6 +333,65 @@ private Q_SLOTS:
         QCOMPARE(RecordSnapshot::readElements(shortList).has_value(), readable);
     }
 
+    // A list's text cut in stretches on several threads gives the elements a
+    // cut from its start gives, and refuses what it refuses, wherever the
+    // stretches begin: inside a text, after an escape, deep in a record.
+    void aListCutInStretchesFindsWhatACutFromItsStartFinds_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("records") << QByteArray("[{\"a\":\"x,y]\"},{\"b\":[1,2]},{}]") << 64;
+        QTest::newRow("escapes") << QByteArray("[{\"a\":\"\\\\\\\\\"},{\"b\":\"\\\",\\\"\"},\"\\\\\\\\\\\"],\",\"\\u005c\"]") << 64;
+        QTest::newRow("nested") << QByteArray("[[[]],{},[{\"x\":{\"y\":[1,[2,3]]}}],4]") << 64;
+        QTest::newRow("blanks around") << QByteArray("  [ 1 , { \"a\" : true } , null ]  \n") << 64;
+        QTest::newRow("empty") << QByteArray("[]") << 64;
+        QTest::newRow("empty elements") << QByteArray("[1,,2,]") << 64;
+        QTest::newRow("as deep as allowed") << QByteArray("[[[1]],[[2]]]") << 3;
+        QTest::newRow("deeper than allowed") << QByteArray("[[[1]],[[[2]]]]") << 3;
+        QTest::newRow("a byte after the end") << QByteArray("[1,2] x") << 64;
+        QTest::newRow("a bracket after the end") << QByteArray("[1,2]]") << 64;
+        QTest::newRow("closed by a brace") << QByteArray("[{\"a\":1}}") << 64;
+        QTest::newRow("never closed") << QByteArray("[1,[2,3]") << 64;
+        QTest::newRow("a text never closed") << QByteArray("[1,\"abc]") << 64;
+        QTest::newRow("an escaped closing quote") << QByteArray("[\"a\\\"]") << 64;
+        QTest::newRow("a backslash outside a text") << QByteArray("[1,\\\"a\",\"b\"]") << 64;
+        QTest::newRow("a letter outside a text") << QByteArray("[1,x,\"]\"]") << 64;
+        QTest::newRow("no list") << QByteArray("{\"a\":[1,2]}") << 64;
+    }
+    void aListCutInStretchesFindsWhatACutFromItsStartFinds()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, limit);
+        const std::string_view view(text.constData(), std::size_t(text.size()));
+        const auto whole = listElements(view, limit);
+        for (std::size_t stretch = 1; stretch <= view.size(); ++stretch) {
+            const auto cut = listElements(view, limit, stretch);
+            QVERIFY2(cut == whole, qPrintable(QStringLiteral("stretches of %1 bytes").arg(stretch)));
+        }
+    }
+    // A long list is cut in stretches of itself, and still refuses one stray
+    // byte in its last record.
+    void aLongListIsCutInStretchesOfItself()
+    {
+        std::string longText = "[";
+        std::vector<ListElement> expected;
+        for (int i = 0; i < 60000; ++i) {
+            if (i > 0)
+                longText += ",";
+            const std::string one = "{\"id\":\"n" + std::to_string(i) + "\",\"note\":\"\\\"" + std::string(i % 7, '\\')
+                                    + std::string(i % 7, '\\') + "\\\\\",\"pad\":\"" + std::string(120, 'x') + "\"}";
+            expected.emplace_back(longText.size(), longText.size() + one.size());
+            longText += one;
+        }
+        longText += "]";
+        QVERIFY(longText.size() > (std::size_t(8) << 20));
+        const auto cut = listElements(longText, kMaxJsonDepth);
+        QVERIFY(cut.has_value());
+        QVERIFY(*cut == expected);
+        longText.insert(longText.size() - 2, "x");
+        QVERIFY(!listElements(longText, kMaxJsonDepth));
+    }
+
     // A long list is read as it is cut: the records come out in their order
     // whatever thread read them, and a record that is not a map, even the
     // last, leaves the whole list unread, its text given back or not.

@@ -56,6 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (stored)
         check(Json::same(*stored, *plain), "parseJson reads otherwise", text);
 
+    // Cut in stretches of any size, the list's elements are the ones a cut
+    // from its start finds.
+    const auto whole = listElements(text, kMaxJsonDepth);
+    for (std::size_t stretch : {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(7), std::size_t(64), size / 2 + 1})
+        check(listElements(text, kMaxJsonDepth, stretch) == whole, "a cut in stretches finds other elements", text);
+
     const std::optional<Json> cut = parseListElements(text, 1);
     if (cut)
         check(plain && Json::same(*cut, *plain), "the elements read alone give another value", text);
