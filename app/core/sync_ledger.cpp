@@ -13,10 +13,14 @@
 #include "core/store_keys.h"
 #include "core/store_rows.h"
 #include "core/sync_progress.h"
+#include "core/text_mark.h"
 
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
+#include <array>
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -40,9 +44,56 @@ std::string thisComputer()
     return LocalDb::thisComputer();
 }
 
-// A synced copy longer than this is written in pieces of this size (see
-// SyncLedger::markTaken).
+// A synced copy longer than this is written in pieces of at most this size
+// (see SyncLedger::markTaken).
 constexpr std::size_t kSyncedPieceBytes = 2 * 1024 * 1024;
+// A piece ends where the bytes before it say, not at a fixed length: a text
+// that changed in a few records is cut into the same pieces but around
+// them, and a copy of it keeps every other piece as the copy before held it
+// rather than writing it again. Pieces are this long at least, and about
+// 2^kPieceCutBits bytes longer on average.
+constexpr std::size_t kShortestPiece = 64 * 1024;
+constexpr int kPieceCutBits = 18;  // a cut once in about 2^18 bytes
+
+// Sixty-four bits for each byte, mixed from its value alone.
+constexpr std::array<std::uint64_t, 256> pieceCutTable()
+{
+    std::array<std::uint64_t, 256> table{};
+    std::uint64_t state = 0x9E3779B97F4A7C15ULL;
+    for (std::uint64_t& one : table) {
+        state += 0x9E3779B97F4A7C15ULL;
+        std::uint64_t mixed = state;
+        mixed = (mixed ^ (mixed >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        mixed = (mixed ^ (mixed >> 27)) * 0x94D049BB133111EBULL;
+        one = mixed ^ (mixed >> 31);
+    }
+    return table;
+}
+
+// The length of the piece that begins `rest`, the rest of a synced copy or
+// at least its next kSyncedPieceBytes bytes: it ends after the first byte
+// (past the shortest length) whose last sixty-four bytes hash to a top of
+// kPieceCutBits zeros, at the longest length, or where the copy ends.
+std::size_t pieceLength(std::string_view rest)
+{
+    static constexpr std::array<std::uint64_t, 256> kTable = pieceCutTable();
+    if (rest.size() <= kShortestPiece)
+        return rest.size();
+    const std::size_t until = std::min(rest.size(), kSyncedPieceBytes);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(rest.data());
+    // Each step shifts a byte's bits out: the hash is that of the last
+    // sixty-four bytes alone, wherever it started.
+    std::uint64_t hash = 0;
+    for (std::size_t i = kShortestPiece - 64; i < until; ++i) {
+        hash = (hash << 1) + kTable[bytes[i]];
+        if (i >= kShortestPiece && (hash >> (64 - kPieceCutBits)) == 0)
+            return i + 1;
+    }
+    return until;
+}
+
+std::atomic<std::int64_t> g_piecesWritten{0};
+std::atomic<std::int64_t> g_piecesTakenOver{0};
 
 std::int64_t syncedEdits(sqlite3* db)
 {
@@ -297,6 +348,13 @@ void SyncLedger::ensureChangeTables(sqlite3* db)
     sqliteExec(db,
                "CREATE TABLE IF NOT EXISTS kv_synced_pieces (key TEXT NOT NULL, copy INTEGER NOT NULL, "
                "piece INTEGER NOT NULL, data TEXT NOT NULL, PRIMARY KEY (key, copy, piece))");
+    // Each piece's length and hash, by which a later copy of the same key
+    // takes it over as it stands (writeSynced); unknown for pieces of
+    // earlier versions, which are never taken over.
+    if (!hasColumn(db, "kv_synced_pieces", "hash")) {
+        sqliteExec(db, "ALTER TABLE kv_synced_pieces ADD COLUMN bytes INTEGER");
+        sqliteExec(db, "ALTER TABLE kv_synced_pieces ADD COLUMN hash INTEGER");
+    }
     // What another computer changed in a list, as the join took it, for the
     // audit log.
     sqliteExec(db, "CREATE TABLE IF NOT EXISTS received_changes (id INTEGER PRIMARY KEY, "
@@ -383,10 +441,48 @@ void SyncLedger::writeSynced(sqlite3* db, const std::string& key, std::string_vi
     // store builds the row of the whole text in memory of its own, more than
     // once (hundreds of megabytes for a shop's sales). Its copy is later than
     // one being written in pieces meanwhile too.
+    // Whole or not at all, in a transaction or not: pieces of the copy
+    // before are taken over into this one.
+    sqliteExec(db, "SAVEPOINT synced_copy");
+    try {
+        writePieces(db, key, data);
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK TO synced_copy; RELEASE synced_copy", nullptr, nullptr, nullptr);
+        throw;
+    }
+    sqliteExec(db, "RELEASE synced_copy");
+}
+
+void SyncLedger::writePieces(sqlite3* db, const std::string& key, std::string_view data)
+{
     const std::int64_t copy = nextCopy(db, key);
-    SqliteStatement(db, "DELETE FROM kv_synced_pieces WHERE key = ?1").bind(1, key).run();
-    for (std::size_t from = 0, piece = 0; from < data.size(); from += kSyncedPieceBytes, ++piece)
-        writePiece(db, key, copy, piece, data.substr(from, kSyncedPieceBytes));
+    // A piece of the same length and hash as one the key holds is that
+    // piece: it is taken over where it stands instead of written again, so
+    // that a copy that changed in a few records writes those pieces only.
+    std::multimap<std::pair<std::int64_t, std::int64_t>, std::int64_t> held;
+    {
+        SqliteStatement query(db, "SELECT bytes, hash, rowid FROM kv_synced_pieces "
+                                  "WHERE key = ?1 AND bytes IS NOT NULL AND hash IS NOT NULL");
+        query.bind(1, key);
+        while (query.step())
+            held.emplace(std::make_pair(query.integer(0), query.integer(1)), query.integer(2));
+    }
+    SqliteStatement takeOver(db, "UPDATE kv_synced_pieces SET copy = ?1, piece = ?2 WHERE rowid = ?3");
+    for (std::size_t from = 0, piece = 0; from < data.size(); ++piece) {
+        const std::string_view part = data.substr(from, pieceLength(data.substr(from)));
+        const std::size_t hash = TextMark::of(part).hash;
+        const auto same = held.find({std::int64_t(part.size()), std::int64_t(std::uint64_t(hash))});
+        if (same != held.end()) {
+            takeOver.reset();
+            takeOver.bind(1, copy).bind(2, std::int64_t(piece)).bind(3, same->second).run();
+            held.erase(same);
+            ++g_piecesTakenOver;
+        } else {
+            writePiece(db, key, copy, piece, part, hash);
+        }
+        from += part.size();
+    }
+    SqliteStatement(db, "DELETE FROM kv_synced_pieces WHERE key = ?1 AND copy <> ?2").bind(1, key).bind(2, copy).run();
     SqliteStatement(db, "INSERT OR REPLACE INTO kv_synced (key, data, pieces) VALUES (?1, '', ?2)")
         .bind(1, key)
         .bind(2, copy)
@@ -405,14 +501,23 @@ std::int64_t SyncLedger::nextCopy(sqlite3* db, const std::string& key)
 }
 
 void SyncLedger::writePiece(sqlite3* db, const std::string& key, std::int64_t copy, std::size_t piece,
-                            std::string_view part)
+                            std::string_view part, std::optional<std::size_t> hash)
 {
-    SqliteStatement(db, "INSERT INTO kv_synced_pieces (key, copy, piece, data) VALUES (?1, ?2, ?3, ?4)")
+    SqliteStatement(db, "INSERT INTO kv_synced_pieces (key, copy, piece, data, bytes, hash) "
+                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
         .bind(1, key)
         .bind(2, copy)
         .bind(3, static_cast<std::int64_t>(piece))
         .bindInPlace(4, part)
+        .bind(5, static_cast<std::int64_t>(part.size()))
+        .bind(6, static_cast<std::int64_t>(std::uint64_t(hash ? *hash : TextMark::of(part).hash)))
         .run();
+    ++g_piecesWritten;
+}
+
+SyncLedger::PiecesWritten SyncLedger::piecesWritten()
+{
+    return {g_piecesWritten.load(), g_piecesTakenOver.load()};
 }
 
 // Drops the pieces of one copy of a key.
@@ -1292,19 +1397,33 @@ QCoro::Task<> SyncLedger::markTaken(std::vector<TakenChange> taken)
         std::int64_t copy = 0;
         std::exception_ptr failed;
         try {
-            for (std::size_t from = 0, piece = 0; from < size; ++piece) {
-                std::tie(copy, from) = co_await onDbThread([db, &change, from, piece, copy]() {
+            // The text read back from the wire and not written yet, from
+            // `readAt` on: a piece is cut once the longest piece is read
+            // ahead of it, or the rest, so that it ends where writeSynced
+            // would end it.
+            std::string read;
+            std::size_t readAt = 0;
+            for (std::size_t from = 0, piece = 0; from < size || readAt < read.size(); ++piece) {
+                std::tie(copy, from) = co_await onDbThread([db, &change, &read, &readAt, size, from, piece, copy]() {
                     const std::string& key = change.key;
-                    std::string read;
                     std::string_view part;
                     std::size_t next = from;
                     if (change.wire) {
-                        const std::string_view wire(change.wire->constData() + change.wireFrom, change.wireSize);
-                        if (!readWireText(wire, next, kSyncedPieceBytes, read))
-                            throw DbError("The text sent for \"" + key + "\" cannot be read back");
-                        part = read;
+                        if (read.size() - readAt < kSyncedPieceBytes && next < size) {
+                            read.erase(0, readAt);
+                            readAt = 0;
+                            const std::string_view wire(change.wire->constData() + change.wireFrom, change.wireSize);
+                            while (read.size() < 2 * kSyncedPieceBytes && next < size) {
+                                if (!readWireText(wire, next, 2 * kSyncedPieceBytes - read.size(), read))
+                                    throw DbError("The text sent for \"" + key + "\" cannot be read back");
+                            }
+                        }
+                        const std::string_view rest = std::string_view(read).substr(readAt);
+                        part = rest.substr(0, pieceLength(rest));
+                        readAt += part.size();
                     } else {
-                        part = std::string_view(change.data).substr(from, kSyncedPieceBytes);
+                        const std::string_view rest = std::string_view(change.data).substr(from);
+                        part = rest.substr(0, pieceLength(rest));
                         next = from + part.size();
                     }
                     const std::int64_t into = piece == 0 ? nextCopy(db, key) : copy;
@@ -1383,13 +1502,15 @@ QCoro::Task<> SyncLedger::markTaken(std::vector<TakenChange> taken)
         return replaced;
     });
     for (const auto& old : replaced) {
-        for (std::int64_t piece = 0;; ++piece) {
-            const bool dropped = co_await onDbThread([db, key = old.first, copy = old.second, piece]() {
-                SqliteStatement(db, "DELETE FROM kv_synced_pieces WHERE key = ?1 AND copy = ?2 AND piece = ?3 "
+        for (;;) {
+            // The first piece left of it each time: a later copy may have
+            // taken some of them over meanwhile.
+            const bool dropped = co_await onDbThread([db, key = old.first, copy = old.second]() {
+                SqliteStatement(db, "DELETE FROM kv_synced_pieces WHERE rowid = (SELECT rowid FROM kv_synced_pieces "
+                                    "WHERE key = ?1 AND copy = ?2 ORDER BY piece LIMIT 1) "
                                     "AND NOT EXISTS (SELECT 1 FROM kv_synced WHERE key = ?1 AND pieces = ?2)")
                     .bind(1, key)
                     .bind(2, copy)
-                    .bind(3, piece)
                     .run();
                 return sqlite3_changes(db) > 0;
             });

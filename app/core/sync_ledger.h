@@ -184,6 +184,14 @@ public:
     static void dropWaiting(sqlite3* db, const std::string& key);
     // What both sides hold of a key.
     static void writeSynced(sqlite3* db, const std::string& key, std::string_view data);
+    // How many pieces of long synced copies this process wrote, and how many
+    // it took over from the copy before (for tests and benchmarks).
+    struct PiecesWritten
+    {
+        std::int64_t written = 0;
+        std::int64_t takenOver = 0;
+    };
+    static PiecesWritten piecesWritten();
     // Notes the mark the synced copy of `key` bore on the wire: the text the
     // service holds for the key, as far as this computer knows.
     static void markSynced(sqlite3* db, const std::string& key, const TextMark& wire);
@@ -224,8 +232,11 @@ private:
     static void dropPieces(sqlite3* db, const std::string& key, std::int64_t copy);
     // A copy of a synced text kept in pieces: a new one, and one piece of it.
     static std::int64_t nextCopy(sqlite3* db, const std::string& key);
+    // Writes a long synced copy in pieces, inside the caller's savepoint.
+    static void writePieces(sqlite3* db, const std::string& key, std::string_view data);
+    // `hash`: the hash of the part's mark, when known already.
     static void writePiece(sqlite3* db, const std::string& key, std::int64_t copy, std::size_t piece,
-                           std::string_view part);
+                           std::string_view part, std::optional<std::size_t> hash = std::nullopt);
 
     LocalDb& m_store;
     const std::string m_name;

@@ -526,15 +526,16 @@ private Q_SLOTS:
 
     void aLongListRefusedLeavesWhatBothHeld()
     {
-        // A list both sides held, then a long text for it that reads as no
-        // list at all: refused, and neither the list here nor what both
-        // held moves.
+        // A long list both sides held, then a long text for it that reads as
+        // no list at all, though it begins as that list: refused, and neither
+        // the list here nor what both held moves, not even the pieces of it
+        // the refused text shares.
         QVERIFY(pull());
-        const std::string held = R"([{"id":"s1","total":1.0}])";
+        const std::string held = "[{\"id\":\"s1\",\"total\":1.0,\"note\":\"" + std::string(3 * 1024 * 1024, 'h') + "\"}]";
         await(LocalDb::instance().setString("ledgio_sales", held));
         QTRY_VERIFY_WITH_TIMEOUT(await(LocalDb::instance().ledger().syncedCopy("ledgio_sales")) == held,
                                  LEDGIO_TEST_WAIT_MS);
-        const std::string unreadable = "[" + std::string(3 * 1024 * 1024, 'x');
+        const std::string unreadable = held.substr(0, held.size() - 1) + "x";
         QVERIFY(m_standin.seed(kWorkspace, Json::array({Standin::blob("ledgio", "ledgio_sales", unreadable,
                                                                       "2030-01-01T00:00:00.000Z")})));
         QVERIFY(pull());

@@ -337,6 +337,47 @@ private Q_SLOTS:
         QVERIFY(await(ledger().syncedCopy(kCustomers)) == pulled.toStdString());
     }
 
+    // A long copy of what both sides hold is cut into pieces where its own
+    // bytes say, whether it was sent as its text or in a body: the copy of a
+    // list another computer changed in two records then writes the pieces
+    // around those records only, keeps the others as they stood, and reads
+    // back as the new list.
+    void aLongSyncedCopyWritesOnlyThePiecesThatChanged_data()
+    {
+        QTest::addColumn<bool>("asSent");
+        QTest::newRow("sent as its text") << false;
+        QTest::newRow("sent in a body") << true;
+    }
+    void aLongSyncedCopyWritesOnlyThePiecesThatChanged()
+    {
+        QFETCH(bool, asSent);
+        const std::string text = longListToEscape(150000);
+        await(store().setString(kCustomers, text));
+        std::vector<TakenChange> taken;
+        for (const WaitingChange& change : await(ledger().waitingChanges()))
+            taken.push_back(takenFrom(change, asSent));
+        const SyncLedger::PiecesWritten sent = SyncLedger::piecesWritten();
+        await(ledger().markTaken(std::move(taken)));
+        QVERIFY(await(ledger().syncedCopy(kCustomers)) == text);
+        const std::int64_t pieces = SyncLedger::piecesWritten().written - sent.written;
+        QVERIFY2(pieces >= 10, qPrintable(QString::number(pieces)));
+
+        Json changed = Json::parse(text);
+        changed[75000]["name"] = "renamed far from either end";
+        Json list = Json::array();
+        list.push_back(Json{{"id", "new"}, {"name", "added at the top"}});
+        for (const Json& record : changed)
+            list.push_back(record.share());
+        const std::string pulled = dumpJson(list);
+        const SyncLedger::PiecesWritten before = SyncLedger::piecesWritten();
+        QVERIFY(await(pull({{LocalDb::kMainStore, kCustomers, pulled, Clock::nowUtc().addMicros(1'000'000)}})) >= 0);
+        QVERIFY(await(ledger().syncedCopy(kCustomers)) == pulled);
+        QVERIFY(await(store().getString(kCustomers)) == pulled);
+        const SyncLedger::PiecesWritten after = SyncLedger::piecesWritten();
+        QVERIFY2(after.written - before.written <= 4, qPrintable(QString::number(after.written - before.written)));
+        QVERIFY(after.takenOver - before.takenOver >= pieces - 4);
+    }
+
     // A long list taken from another computer is what both sides hold, read
     // back whole, and the next change made on each side is joined from it.
     void aLongPulledListIsWhatBothSidesHold()
