@@ -110,6 +110,29 @@ std::uint64_t escapesBegun(std::uint64_t backslashes, bool& escaped)
     return begun;
 }
 
+#if defined(__SSE2__)
+// The quotes of the sixty-four bytes from `from` that no escape takes, a
+// bit each; `escaped` as escapesBegun takes and leaves it.
+std::uint64_t bareQuotesOf64(const char* from, __m128i quote, __m128i backslash, bool& escaped)
+{
+    const std::uint64_t firstEscaped = escaped ? 1 : 0;
+    const std::uint64_t begun = escapesBegun(marksOf64(from, backslash), escaped);
+    return marksOf64(from, quote) & ~((begun << 1) | firstEscaped);
+}
+#endif
+
+// Whether the byte is a quote no escape takes, `escaped` telling whether it
+// is escaped, and then whether the next one is.
+bool bareQuoteAt(char c, bool& escaped)
+{
+    if (escaped) {
+        escaped = false;
+        return false;
+    }
+    escaped = c == '\\';
+    return c == '"';
+}
+
 }  // namespace
 
 std::size_t jsonTextCloseIn(std::string_view bytes, bool& escaped)
@@ -135,19 +158,13 @@ std::size_t jsonTextCloseIn(std::string_view bytes, bool& escaped)
     // Then sixty-four bytes at a time: a list written inside a text has an
     // escape every few bytes, each of which would end a plain search.
     while (at + 64 <= size) {
-        const std::uint64_t firstEscaped = escaped ? 1 : 0;
-        const std::uint64_t begun = escapesBegun(marksOf64(data + at, backslash), escaped);
-        if (const std::uint64_t closing = marksOf64(data + at, quote) & ~((begun << 1) | firstEscaped); closing != 0)
+        if (const std::uint64_t closing = bareQuotesOf64(data + at, quote, backslash, escaped); closing != 0)
             return at + static_cast<std::size_t>(__builtin_ctzll(closing));
         at += 64;
     }
 #endif
     for (; at < size; ++at) {
-        if (escaped)
-            escaped = false;
-        else if (data[at] == '\\')
-            escaped = true;
-        else if (data[at] == '"')
+        if (bareQuoteAt(data[at], escaped))
             return at;
     }
     return std::string_view::npos;
@@ -398,21 +415,11 @@ std::size_t bareQuotesIn(std::string_view bytes, bool escaped)
 #if defined(__SSE2__)
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i backslash = _mm_set1_epi8('\\');
-    for (; at + 64 <= size; at += 64) {
-        const std::uint64_t firstEscaped = escaped ? 1 : 0;
-        const std::uint64_t begun = escapesBegun(marksOf64(data + at, backslash), escaped);
-        count += static_cast<std::size_t>(
-            __builtin_popcountll(marksOf64(data + at, quote) & ~((begun << 1) | firstEscaped)));
-    }
+    for (; at + 64 <= size; at += 64)
+        count += static_cast<std::size_t>(__builtin_popcountll(bareQuotesOf64(data + at, quote, backslash, escaped)));
 #endif
-    for (; at < size; ++at) {
-        if (escaped)
-            escaped = false;
-        else if (data[at] == '\\')
-            escaped = true;
-        else if (data[at] == '"')
-            ++count;
-    }
+    for (; at < size; ++at)
+        count += bareQuoteAt(data[at], escaped) ? 1 : 0;
     return count;
 }
 
