@@ -1413,8 +1413,8 @@ QCoro::Task<> SyncLedger::markTaken(std::vector<TakenChange> taken)
                             read.erase(0, readAt);
                             readAt = 0;
                             const std::string_view wire(change.wire->constData() + change.wireFrom, change.wireSize);
-                            while (read.size() < 2 * kSyncedPieceBytes && next < size) {
-                                if (!readWireText(wire, next, 2 * kSyncedPieceBytes - read.size(), read))
+                            while (read.size() < kSyncedPieceBytes && next < size) {
+                                if (!readWireText(wire, next, kSyncedPieceBytes - read.size(), read))
                                     throw DbError("The text sent for \"" + key + "\" cannot be read back");
                             }
                         }
