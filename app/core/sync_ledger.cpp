@@ -351,10 +351,10 @@ void SyncLedger::ensureChangeTables(sqlite3* db)
     // Each piece's length and hash, by which a later copy of the same key
     // takes it over as it stands (writeSynced); unknown for pieces of
     // earlier versions, which are never taken over.
-    if (!hasColumn(db, "kv_synced_pieces", "hash")) {
+    if (!hasColumn(db, "kv_synced_pieces", "bytes"))
         sqliteExec(db, "ALTER TABLE kv_synced_pieces ADD COLUMN bytes INTEGER");
+    if (!hasColumn(db, "kv_synced_pieces", "hash"))
         sqliteExec(db, "ALTER TABLE kv_synced_pieces ADD COLUMN hash INTEGER");
-    }
     // What another computer changed in a list, as the join took it, for the
     // audit log.
     sqliteExec(db, "CREATE TABLE IF NOT EXISTS received_changes (id INTEGER PRIMARY KEY, "
