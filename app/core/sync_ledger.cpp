@@ -439,10 +439,9 @@ void SyncLedger::writeSynced(sqlite3* db, const std::string& key, std::string_vi
     }
     // A long copy goes in pieces, as markTaken writes it: otherwise the
     // store builds the row of the whole text in memory of its own, more than
-    // once (hundreds of megabytes for a shop's sales). Its copy is later than
-    // one being written in pieces meanwhile too.
-    // Whole or not at all, in a transaction or not: pieces of the copy
-    // before are taken over into this one.
+    // once (hundreds of megabytes for a shop's sales). Whole or not at all,
+    // in a transaction or not: pieces of the copy before are taken over into
+    // this one.
     sqliteExec(db, "SAVEPOINT synced_copy");
     try {
         writePieces(db, key, data);
@@ -455,6 +454,7 @@ void SyncLedger::writeSynced(sqlite3* db, const std::string& key, std::string_vi
 
 void SyncLedger::writePieces(sqlite3* db, const std::string& key, std::string_view data)
 {
+    // Later than a copy being written in pieces meanwhile too.
     const std::int64_t copy = nextCopy(db, key);
     // A piece of the same length and hash as one the key holds is that
     // piece: it is taken over where it stands instead of written again, so

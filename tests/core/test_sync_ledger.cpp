@@ -89,12 +89,13 @@ class SyncLedgerTest : public QObject
     LocalDb& store() { return LocalDb::instance(); }
     SyncLedger& ledger() { return LocalDb::instance().ledger(); }
 
-    // Everything that waits is sent and taken.
-    void sendEverything()
+    // Everything that waits is sent and taken, each text handed back as
+    // itself or, `asSent`, out of the body it went in.
+    void sendEverything(bool asSent = false)
     {
         std::vector<TakenChange> taken;
         for (const WaitingChange& change : await(ledger().waitingChanges()))
-            taken.push_back(takenFrom(change, false));
+            taken.push_back(takenFrom(change, asSent));
         await(ledger().markTaken(std::move(taken)));
         QCOMPARE(await(ledger().waitingCount()), 0);
     }
@@ -353,11 +354,8 @@ private Q_SLOTS:
         QFETCH(bool, asSent);
         const std::string text = longListToEscape(150000);
         await(store().setString(kCustomers, text));
-        std::vector<TakenChange> taken;
-        for (const WaitingChange& change : await(ledger().waitingChanges()))
-            taken.push_back(takenFrom(change, asSent));
         const SyncLedger::PiecesWritten sent = SyncLedger::piecesWritten();
-        await(ledger().markTaken(std::move(taken)));
+        sendEverything(asSent);
         QVERIFY(await(ledger().syncedCopy(kCustomers)) == text);
         const std::int64_t pieces = SyncLedger::piecesWritten().written - sent.written;
         QVERIFY2(pieces >= 10, qPrintable(QString::number(pieces)));
