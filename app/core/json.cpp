@@ -89,24 +89,23 @@ std::uint64_t marksOf64(const char* from, __m128i mark)
 #endif
 
 // Of the backslashes of sixty-four bytes, a bit each, those that begin an
-// escape, walked in order: an escape escaped is none. `escaped` tells
-// whether the first byte is escaped, and then whether the byte after the
-// sixty-four is.
+// escape: in each run of backslashes, the first, the third and so on, an
+// escape escaped being none. `escaped` tells whether the first byte is
+// escaped, and then whether the byte after the sixty-four is. Worked out
+// for all sixty-four at once: a list written inside a text has a run every
+// few bytes, and a walk from one to the next was most of reading it.
 std::uint64_t escapesBegun(std::uint64_t backslashes, bool& escaped)
 {
+    constexpr std::uint64_t kEvenBits = 0x5555555555555555ULL;
     if (escaped)
         backslashes &= ~std::uint64_t(1);
-    escaped = false;
-    std::uint64_t begun = 0;
-    while (backslashes != 0) {
-        const int one = __builtin_ctzll(backslashes);
-        begun |= std::uint64_t(1) << one;
-        if (one == 63) {
-            escaped = true;
-            break;
-        }
-        backslashes &= ~(std::uint64_t(3) << one);
-    }
+    const std::uint64_t runStarts = backslashes & ~(backslashes << 1);
+    // Adding a run's first bit to it carries through the run and clears it:
+    // the runs that start on an even bit, whole, then the others.
+    const std::uint64_t evenRuns = backslashes & ~(backslashes + (runStarts & kEvenBits));
+    const std::uint64_t oddRuns = backslashes & ~evenRuns;
+    const std::uint64_t begun = (evenRuns & kEvenBits) | (oddRuns & ~kEvenBits);
+    escaped = (begun >> 63) != 0;
     return begun;
 }
 
@@ -953,6 +952,100 @@ const unsigned char* pastPlainBytes(const unsigned char* at, const unsigned char
     return at;
 }
 
+#if defined(__SSE2__)
+// Reads the sixty-four bytes from `at` when they hold only plain printable
+// bytes, UTF-8 sequences whose lead takes any continuation bytes (every
+// script but for a few leads: those of U+0800, U+D000, U+10000 and
+// U+100000 on) and escapes of a quote, a backslash or a slash: a list
+// written inside a text holds little else. Writes what they read as from
+// `into` on, never past the last byte written. Answers how many bytes it
+// read: fewer when the last ones begin an escape or a sequence, read with
+// what follows; none when they hold anything else, left to be read unit by
+// unit. With `roomAfter`, sixteen bytes past the block can be read, and what
+// it reads as is followed by sixteen more bytes written.
+std::size_t readPlainBlock(const unsigned char* at, char*& into, bool roomAfter)
+{
+    const char* const from = reinterpret_cast<const char*>(at);
+    // Compared as signed bytes: from 0x80 on, they are below zero.
+    const auto byte = [](unsigned value) { return _mm_set1_epi8(static_cast<char>(value)); };
+    std::uint64_t quotes = 0, backslashes = 0, slashes = 0, controls = 0, high = 0;
+    std::uint64_t continuations = 0, leadsOf2 = 0, leadsOf3 = 0, leadsOf4 = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i part = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * k));
+        const auto bits = [&](__m128i found) {
+            return std::uint64_t(static_cast<std::uint16_t>(_mm_movemask_epi8(found))) << (16 * k);
+        };
+        // Within [low, high], both of one sign.
+        const auto among = [&](unsigned low, unsigned high) {
+            return bits(_mm_and_si128(_mm_cmpgt_epi8(part, byte(low - 1)), _mm_cmplt_epi8(part, byte(high + 1))));
+        };
+        quotes |= bits(_mm_cmpeq_epi8(part, byte('"')));
+        backslashes |= bits(_mm_cmpeq_epi8(part, byte('\\')));
+        slashes |= bits(_mm_cmpeq_epi8(part, byte('/')));
+        const std::uint64_t below = bits(_mm_cmplt_epi8(part, byte(0x20)));
+        const std::uint64_t signs = bits(part);
+        controls |= below & ~signs;
+        high |= signs;
+        if (signs != 0) {
+            continuations |= bits(_mm_cmplt_epi8(part, byte(0xC0)));
+            leadsOf2 |= among(0xC2, 0xDF);
+            leadsOf3 |= among(0xE1, 0xEC) | among(0xEE, 0xEF);
+            leadsOf4 |= among(0xF1, 0xF3);
+        }
+    }
+    // Any other byte from 0x80 on is left to the careful reading.
+    if (controls != 0 || (high & ~(continuations | leadsOf2 | leadsOf3 | leadsOf4)) != 0)
+        return 0;
+    bool escaped = false;
+    std::uint64_t begun = escapesBegun(backslashes, escaped);
+    std::size_t length = 64;
+    if (escaped)
+        length = 63;  // the last byte begins an escape
+    constexpr std::uint64_t kLast = std::uint64_t(1) << 63;
+    if (const std::uint64_t cut = (leadsOf2 & kLast) | (leadsOf3 & (kLast | kLast >> 1)) | (leadsOf4 & (kLast | kLast >> 1 | kLast >> 2)))
+        length = std::min<std::size_t>(length, static_cast<std::size_t>(__builtin_ctzll(cut)));  // a sequence goes on beyond
+    const std::uint64_t within = length == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << length) - 1;
+    begun &= within;
+    const std::uint64_t taken = begun << 1;  // the bytes an escape stands for
+    if ((taken & ~(quotes | backslashes | slashes)) != 0 || (quotes & ~taken & within) != 0)
+        return 0;
+    // Every sequence whole within what is read, with nothing else between.
+    leadsOf2 &= within;
+    leadsOf3 &= within;
+    leadsOf4 &= within;
+    const std::uint64_t needed = ((leadsOf2 | leadsOf3 | leadsOf4) << 1) | ((leadsOf3 | leadsOf4) << 2) | (leadsOf4 << 3);
+    if ((needed & ~within) != 0 || (needed & within) != (continuations & within))
+        return 0;
+    // Through a pointer of its own: written through a reference, each byte
+    // would be written before the pointer could be read again.
+    char* to = into;
+    if (roomAfter) {
+        // The bytes between escapes, sixteen at a time: what is written
+        // past them is written over by what follows.
+        std::size_t i = 0;
+        for (std::uint64_t drop = begun; i < length; drop &= drop - 1) {
+            const std::size_t next = drop != 0 ? static_cast<std::size_t>(__builtin_ctzll(drop)) : length;
+            for (std::size_t k = i; k < next; k += 16)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + (k - i)),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k)));
+            to += next - i;
+            i = next + 1;
+        }
+    } else {
+        // Every byte is written; the next one written over a backslash
+        // that begins an escape, which is always followed within what is
+        // read.
+        std::uint64_t kept = ~begun;
+        for (std::size_t i = 0; i < length; ++i, kept >>= 1) {
+            *to = from[i];
+            to += kept & 1;
+        }
+    }
+    into = to;
+    return length;
+}
+#endif
+
 // Writes what the inside of a text from `begin` to `end` reads as, when it
 // holds only plain bytes, UTF-8 and the two-byte escapes, from `into` on:
 // never more bytes than it reads. Answers where the writing ended, or
@@ -960,37 +1053,54 @@ const unsigned char* pastPlainBytes(const unsigned char* at, const unsigned char
 char* readPlainPart(const unsigned char* at, const unsigned char* end, char* into)
 {
     while (at < end) {
-        const unsigned char* plain = pastPlainBytes(at, end);
-        std::memcpy(into, at, static_cast<std::size_t>(plain - at));
-        into += plain - at;
-        at = plain;
-        if (at == end)
-            break;
-        if (*at == '\\') {
-            if (at + 1 == end)
-                return nullptr;
-            char read = 0;
-            switch (at[1]) {
-            case '"': read = '"'; break;
-            case '\\': read = '\\'; break;
-            case '/': read = '/'; break;
-            case 'b': read = '\b'; break;
-            case 'f': read = '\f'; break;
-            case 'n': read = '\n'; break;
-            case 'r': read = '\r'; break;
-            case 't': read = '\t'; break;
-            default: return nullptr;  // \u and what the reader refuses
+#if defined(__SSE2__)
+        if (end - at >= 64) {
+            // What follows reads as at least half as many bytes: an escape
+            // is the longest there is for what it reads as.
+            if (const std::size_t read = readPlainBlock(at, into, end - at >= 64 + 32); read != 0) {
+                at += read;
+                continue;
             }
-            *into++ = read;
-            at += 2;
-            continue;
         }
-        const std::size_t length = *at >= 0x80 ? utf8Sequence(at, end) : 0;
-        if (length == 0)
-            return nullptr;  // a control byte, a quote inside, or not UTF-8
-        std::memcpy(into, at, length);
-        into += length;
-        at += length;
+        // Otherwise, unit by unit to the end of these sixty-four bytes (or
+        // just past it, when a unit goes on beyond).
+        const unsigned char* const stop = end - at >= 64 ? at + 64 : end;
+#else
+        const unsigned char* const stop = end;
+#endif
+        while (at < stop) {
+            const unsigned char* plain = pastPlainBytes(at, end);
+            std::memcpy(into, at, static_cast<std::size_t>(plain - at));
+            into += plain - at;
+            at = plain;
+            if (at == end)
+                break;
+            if (*at == '\\') {
+                if (at + 1 == end)
+                    return nullptr;
+                char read = 0;
+                switch (at[1]) {
+                case '"': read = '"'; break;
+                case '\\': read = '\\'; break;
+                case '/': read = '/'; break;
+                case 'b': read = '\b'; break;
+                case 'f': read = '\f'; break;
+                case 'n': read = '\n'; break;
+                case 'r': read = '\r'; break;
+                case 't': read = '\t'; break;
+                default: return nullptr;  // \u and what the reader refuses
+                }
+                *into++ = read;
+                at += 2;
+                continue;
+            }
+            const std::size_t length = *at >= 0x80 ? utf8Sequence(at, end) : 0;
+            if (length == 0)
+                return nullptr;  // a control byte, a quote inside, or not UTF-8
+            std::memcpy(into, at, length);
+            into += length;
+            at += length;
+        }
     }
     return into;
 }

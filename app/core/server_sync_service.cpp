@@ -17,6 +17,7 @@
 
 #include <QElapsedTimer>
 #include <QFuture>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QCoroFuture>
@@ -32,6 +33,21 @@
 namespace ledgio {
 
 namespace {
+
+// The thread a pulled reply is read on as it arrives: one of its own, so
+// that the reading never waits in line behind the long work other threads
+// queue meanwhile (the lists read at a start), while the connection is held
+// back.
+QThreadPool& replyReadingPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        p->setObjectName(QStringLiteral("ledgio-pull"));
+        return p;
+    }();
+    return *pool;
+}
 
 // Hands the parts of a reply, as the network gives them to the interface
 // thread, to a reading stream on another thread, one part after another in
@@ -56,7 +72,7 @@ public:
             m_more = std::move(more);
         if (!m_active) {
             m_active = true;
-            m_reading = QtConcurrent::run([self = shared_from_this()] { self->readWaiting(); });
+            m_reading = QtConcurrent::run(&replyReadingPool(), [self = shared_from_this()] { self->readWaiting(); });
         }
         return room;
     }

@@ -29,13 +29,18 @@ std::uint64_t littleEndianWord(const unsigned char* bytes)
 
 }  // namespace
 
-void TextMarker::take(std::uint64_t word)
+std::uint64_t TextMarker::mixed(std::uint64_t state, std::uint64_t word)
 {
     word *= 0x87C37B91114253D5ULL;
     word = rotateLeft(word, 31);
     word *= 0x4CF5AD432745937FULL;
-    m_state ^= word;
-    m_state = rotateLeft(m_state, 27) * 5 + 0x52DCE729;
+    state ^= word;
+    return rotateLeft(state, 27) * 5 + 0x52DCE729;
+}
+
+void TextMarker::take(std::uint64_t word)
+{
+    m_state = mixed(m_state, word);
 }
 
 void TextMarker::add(std::string_view part)
@@ -66,8 +71,12 @@ void TextMarker::addPart(std::string_view part)
         take(littleEndianWord(m_pending));
         m_pendingSize = 0;
     }
+    // The state is held here meanwhile: written back at every word, as
+    // the bytes may be anything, it made each word wait for the store.
+    std::uint64_t state = m_state;
     for (; size >= 8; bytes += 8, size -= 8)
-        take(littleEndianWord(bytes));
+        state = mixed(state, littleEndianWord(bytes));
+    m_state = state;
     std::memcpy(m_pending, bytes, size);
     m_pendingSize = size;
 }

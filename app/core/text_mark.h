@@ -37,6 +37,7 @@ private:
     void addPart(std::string_view part);
     std::size_t hashNow() const;
     void take(std::uint64_t word);
+    static std::uint64_t mixed(std::uint64_t state, std::uint64_t word);
 
     std::size_t m_head = 0;  // once kHead bytes came
 

@@ -197,6 +197,18 @@ private Q_SLOTS:
         }
         QVERIFY(!readPlainJsonText(quoted + " "));
         QVERIFY(!readPlainJsonText(inside.toStdString()));
+
+        // The same amid a list written inside a text, at every place within
+        // the stretches of bytes the reader takes at once.
+        const std::string list = "[{\\\"id\\\":\\\"a\\\\\\\\b\\/c\\\"},{\\\"n\\\":[1,2]},{\\\"x\\\":\\\"\\\\\\\"\\\"}]";
+        for (std::size_t lead = 0; lead < 64; ++lead) {
+            const std::string amid = "\"" + std::string(lead, 'x') + list + inside.toStdString() + list + "\"";
+            const Reference whole = Reference::parse(amid, nullptr, false);
+            const auto readAmid = readPlainJsonText(amid);
+            QCOMPARE(readAmid.has_value(), quick);
+            if (readAmid)
+                QCOMPARE(*readAmid, whole.get<std::string>());
+        }
     }
 
     // A long text is read in parts on several threads: whatever falls where
