@@ -1258,11 +1258,14 @@ private:
 std::optional<RecordMerge::TextJoin> RecordMerge::joinTexts(std::optional<std::string>& base,
                                                             std::string_view local, std::string_view pulled,
                                                             std::string_view naturalKey, const Removals* removals,
-                                                            Tie tie, std::string_view numberField)
+                                                            Tie tie, std::string_view numberField,
+                                                            bool localIsBase)
 {
     if (!looksLikeList(local) || !looksLikeList(pulled))
         return std::nullopt;
-    const bool baseIsLocal = base && *base == local;
+    if (localIsBase)
+        base.reset();
+    const bool baseIsLocal = localIsBase || (base && *base == local);
     if (base && !baseIsLocal && !looksLikeList(*base))
         return std::nullopt;
     std::optional<TextKeyed> localKeys, pulledKeys, baseRead;

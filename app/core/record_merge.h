@@ -156,10 +156,12 @@ public:
     // taken from the other side leaves a number held by two records: the
     // join by value decides those. The base is let go of as soon as the
     // join needs it no more (emptied once the join is made): a copy of a
-    // long list less is held while the joined text is made.
+    // long list less is held while the joined text is made. With
+    // `baseIsLocal`, the base is `local` itself, and `base` is not read.
     static std::optional<TextJoin> joinTexts(std::optional<std::string>& base, std::string_view local,
                                              std::string_view pulled, std::string_view naturalKey,
-                                             const Removals* removals, Tie tie, std::string_view numberField = {});
+                                             const Removals* removals, Tie tie, std::string_view numberField = {},
+                                             bool baseIsLocal = false);
     // The same on values already read: nothing when they are not lists of records.
     static std::optional<Json> mergeLists(const Json* base, const Json& local, const Json& pulled,
                                           std::string_view naturalKey = {}, const Removals* removals = nullptr,

@@ -268,6 +268,13 @@ bool carriesNothing(sqlite3* db, std::int64_t rowid)
     return readable && LocalDb::isEmptyData(std::string_view(head, static_cast<std::size_t>(bytes)));
 }
 
+bool hasSynced(sqlite3* db, const std::string& key)
+{
+    SqliteStatement query(db, "SELECT 1 FROM kv_synced WHERE key = ?1");
+    query.bind(1, key);
+    return query.step();
+}
+
 std::optional<std::string> readSynced(sqlite3* db, const std::string& key)
 {
     std::optional<std::int64_t> copy;
@@ -864,8 +871,14 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                     noteHeldAlike();
                 continue;
             }
-            std::optional<std::string> synced = readSynced(db, entry.key);
-            if (synced && *synced == entry.data) {
+            // A list whose key waits for nothing holds what both sides held
+            // (every write here notes its key waiting, and only a copy both
+            // hold settles it): as read, it is the copy both held, which a
+            // join by texts then takes without reading it again.
+            const bool heldAsSynced = records && !StoreKeys::serialListOf(entry.dbName, entry.key)
+                                      && !isWaiting(db, entry.key) && hasSynced(db, entry.key);
+            std::optional<std::string> synced = heldAsSynced ? std::nullopt : readSynced(db, entry.key);
+            if ((synced && *synced == entry.data) || (heldAsSynced && *local == entry.data)) {
                 // The other side holds what both held: this side's change
                 // goes on waiting, and the same text pulled again passes
                 // unread.
@@ -926,7 +939,7 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                     const auto numbered = StoreKeys::numberedListOf(entry.dbName, entry.key);
                     const auto joinByText = [&]() {
                         byText = RecordMerge::joinTexts(synced, localText, pulledText, natural, &removals, tie,
-                                                        numbered ? numbered->field : std::string_view());
+                                                        numbered ? numbered->field : std::string_view(), heldAsSynced);
                     };
                     if (entry.data.size() > kSyncedPieceBytes) {
                         // Whatever the join makes of a long list, the pulled
@@ -940,6 +953,10 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                         joinByText();
                     }
                 }
+                // Joined by value instead, from what this side holds: a long
+                // list's copy is the pulled one by now.
+                if (!byText && heldAsSynced)
+                    synced = *local;
                 if (byText) {
                     received = std::move(byText->received);
                     asPulled = byText->asPulled;

@@ -611,6 +611,14 @@ class SyncSimulationTest : public QObject
             std::map<std::string, Json> lists;
             for (const auto& [store, key] : kCompared)
                 lists[key] = listOf(key, store);
+            // Nothing waits: each list is, to the byte, the copy both sides
+            // hold, which a pull then joins as this side's list.
+            for (const auto& [store, key] : kCompared) {
+                const auto synced = await(LocalDb::named(store).ledger().syncedCopy(key));
+                if (synced)
+                    QVERIFY2(await(LocalDb::named(store).getString(key)) == synced,
+                             (who + " holds other than the synced copy of " + key).constData());
+            }
 
             if (first.empty()) {
                 for (const auto& [store, key] : kCompared)

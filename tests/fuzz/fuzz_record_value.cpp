@@ -1,7 +1,8 @@
 // The record value against the reference library, on any text: the same
 // texts accepted and refused, the same kinds, the same output at every
-// indent, a round trip to the same value, reals written alike, and shared
-// and deep copies changed on one side while the other stays as it was.
+// indent, a round trip to the same value, reals written alike, shared and
+// deep copies changed on one side while the other stays as it was, and the
+// input read as the inside of a text.
 #include "core/json.h"
 #include "fuzz_checks.h"
 
@@ -162,6 +163,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         double real;
         std::memcpy(&real, data, 8);
         check(Json(real).dump() == referenceText(Reference(real)), "a real's text", text);
+    }
+
+    // The input as the inside of a text: the quick reader of long texts
+    // reads it as the reference does, or leaves it to the careful reader.
+    {
+        const std::string quoted = "\"" + std::string(text) + "\"";
+        if (const auto plain = readPlainJsonText(quoted)) {
+            const Reference inside = Reference::parse(quoted, nullptr, false);
+            check(inside.is_string() && inside.get<std::string>() == *plain, "a text read quickly", text);
+        }
     }
 
     const Reference reference = Reference::parse(text, nullptr, false);
