@@ -56,9 +56,24 @@ void DashboardPanelRow::build(QBoxLayout* column, QWidget* main, int mainStretch
     m_row = new QBoxLayout(QBoxLayout::LeftToRight);
     m_row->setSpacing(16);
     m_row->addWidget(main, mainStretch, Qt::AlignTop);
+    m_main = main;
     m_quickActions = quickActions;
     m_row->addWidget(m_quickActions, 0, Qt::AlignTop);
     column->addLayout(m_row);
+}
+
+void DashboardPanelRow::replaceMain(QWidget* main)
+{
+    // The place keeps its stretch; its alignment goes with the item.
+    delete m_row->replaceWidget(m_main, main);
+    m_row->setAlignment(main, Qt::AlignTop);
+    // Taken into a page on screen, it is shown outright.
+    main->show();
+    // Out of the page at once; gone once whatever it is doing now ends.
+    m_main->hide();
+    m_main->setParent(nullptr);
+    m_main->deleteLater();
+    m_main = main;
 }
 
 bool DashboardPanelRow::sideBySide() const

@@ -44,6 +44,9 @@ public:
     // `quickActions`, both at the top.
     void build(QBoxLayout* column, QWidget* main, int mainStretch, QWidget* quickActions);
 
+    // Puts `main` in the place of the main panel, which goes.
+    void replaceMain(QWidget* main);
+
     bool sideBySide() const;
     // Lays the panels out for a dashboard whose content may be `available`
     // wide (no more than kMaxWidth counts).
@@ -51,6 +54,7 @@ public:
 
 private:
     QBoxLayout* m_row = nullptr;
+    QWidget* m_main = nullptr;
     QWidget* m_quickActions = nullptr;
 };
 

@@ -42,6 +42,12 @@ public:
     // The width of the figure at its full size.
     int fullWidth() const { return QFontMetrics(m_base).horizontalAdvance(text()); }
 
+    void setFigure(const QString& figure)
+    {
+        setText(figure);
+        fit();
+    }
+
 protected:
     void changeEvent(QEvent* event) override
     {
@@ -52,13 +58,18 @@ protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QLabel::resizeEvent(event);
+        fit();
+    }
+
+private:
+    void fit()
+    {
         QFont fitted = m_base;
         while (fitted.pointSizeF() > 6 && QFontMetrics(fitted).horizontalAdvance(text()) > width())
             fitted.setPointSizeF(fitted.pointSizeF() - 0.5);
         setFont(fitted);
     }
 
-private:
     // Figures read left to right and are isolated, so a plain leading
     // alignment would follow their direction: the page's start side is
     // set outright.
@@ -80,6 +91,7 @@ DesktopKpiRow::DesktopKpiRow(const QList<DesktopKpi>& kpis, std::function<void(c
     m_grid = new QGridLayout(this);
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setSpacing(16);
+    m_kpis = kpis;
     for (const DesktopKpi& kpi : kpis)
         m_cards << card(kpi);
     // One row until the row has its width.
@@ -88,6 +100,30 @@ DesktopKpiRow::DesktopKpiRow(const QList<DesktopKpi>& kpis, std::function<void(c
         m_grid->setColumnStretch(i, 1);
     }
     m_columns = static_cast<int>(m_cards.size());
+}
+
+bool DesktopKpiRow::showValues(const QList<DesktopKpi>& kpis)
+{
+    if (kpis.size() != m_kpis.size())
+        return false;
+    for (qsizetype i = 0; i < kpis.size(); ++i) {
+        const DesktopKpi& now = kpis[i];
+        const DesktopKpi& shown = m_kpis[i];
+        if (now.label != shown.label || now.color != shown.color || now.key != shown.key)
+            return false;
+    }
+    for (qsizetype i = 0; i < kpis.size(); ++i) {
+        if (kpis[i].value == m_kpis[i].value)
+            continue;
+        QWidget* card = m_cards[i];
+        static_cast<FittedValue*>(card->findChild<QLabel*>(QStringLiteral("kpiValue")))->setFigure(kpis[i].value);
+        card->setAccessibleName(kpis[i].label + QStringLiteral(": ") + kpis[i].value);
+        m_kpis[i].value = kpis[i].value;
+    }
+    // A longer figure may need a row of fewer cards.
+    if (isVisible())
+        arrange(width());
+    return true;
 }
 
 int DesktopKpiRow::widthNeeded(const QWidget* card) const

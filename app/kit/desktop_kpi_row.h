@@ -36,6 +36,11 @@ public:
     explicit DesktopKpiRow(const QList<DesktopKpi>& kpis, std::function<void(const QString& key)> onTap = {},
                            QWidget* parent = nullptr);
 
+    // Shows new figures in the cards as they stand, when `kpis` are the
+    // same cards (labels, colours and links) with other values; false,
+    // and nothing changed, otherwise.
+    bool showValues(const QList<DesktopKpi>& kpis);
+
     // How many cards stand side by side in a row of that width.
     int columnsFor(int width) const;
     int columns() const { return m_columns; }
@@ -50,6 +55,7 @@ private:
     void arrange(int width);
 
     std::function<void(const QString&)> m_onTap;
+    QList<DesktopKpi> m_kpis;
     QGridLayout* m_grid = nullptr;
     QList<QWidget*> m_cards;
     int m_columns = 0;

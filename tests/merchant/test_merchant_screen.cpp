@@ -560,6 +560,43 @@ private Q_SLOTS:
         QCOMPARE(cardText("customers"), QStringLiteral("Customers\n2"));
     }
 
+    // On a wide window a pull that changes only the figures shows them on
+    // the dashboard as it stands (its cards read aloud with them, the new
+    // sale among the recent invoices); one that renames the shop builds the
+    // dashboard again.
+    void aPullShowsItsFiguresOnTheWideDashboardAsItStands()
+    {
+        const QString today = QDateTime::fromMSecsSinceEpoch(Clock::now().millisSinceEpoch()).toString(Qt::ISODateWithMs);
+        const auto sales = [&](const char* records) { return QString::fromLatin1(records).arg(today).toUtf8(); };
+        store("ledgio_sales", sales(R"([{"id":"a","total":5.0,"date":"%1","status":"active"}])").constData());
+        MerchantScreen* screen = open({1280, 800});
+        QPointer<QWidget> dashboard = m_window->findChild<QWidget*>(QStringLiteral("merchantDashboard"));
+        QVERIFY(dashboard);
+        QPointer<QWidget> card = m_window->findChildren<QWidget*>(QStringLiteral("kpiCard")).value(0);
+        QTRY_COMPARE(card->accessibleName(), QStringLiteral("Today Sales: 5 USD"));
+
+        merge("ledgio", "ledgio_sales",
+              sales(R"([{"id":"b","total":7.5,"date":"%1","status":"active","customerName":"Pulled"},)"
+                    R"({"id":"a","total":5.0,"date":"%1","status":"active"}])").constData());
+        // Stored, and not read again yet.
+        QCOMPARE(screen->lists().sales.size(), std::size_t(1));
+        QVERIFY(dashboard && card);
+        QCOMPARE(m_window->findChild<QWidget*>(QStringLiteral("merchantDashboard")), dashboard.data());
+        QCOMPARE(card->accessibleName(), QStringLiteral("Today Sales: 12.50 USD"));
+        QCOMPARE(card->findChild<QLabel*>(QStringLiteral("kpiValue"))->text(), QStringLiteral("12.50 USD"));
+        QStringList recent;
+        for (QWidget* row : dashboard->findChildren<QPushButton*>(QStringLiteral("recentInvoiceRow"))) {
+            QVERIFY(row->isVisible());
+            recent << row->accessibleName();
+        }
+        QCOMPARE(recent.size(), 2);
+        QVERIFY2(recent.first().contains(QStringLiteral("Pulled")), qPrintable(recent.join(u'|')));
+
+        merge("ledgio", "ledgio_shopinfo", R"({"name":"Renamed"})");
+        QTRY_VERIFY(!dashboard);
+        QTRY_VERIFY(m_window->findChild<QWidget*>(QStringLiteral("merchantDashboard")));
+    }
+
     void aSaveRunHoldsOffTheReloadUntilItEnds()
     {
         MerchantScreen* screen = open();

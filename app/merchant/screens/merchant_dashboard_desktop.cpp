@@ -15,6 +15,7 @@
 #include "kit/recent_rows_table.h"
 
 #include <QBoxLayout>
+#include <algorithm>
 #include <QDateTime>
 #include <QFrame>
 #include <QHash>
@@ -43,7 +44,12 @@ MerchantDashboardDesktop::MerchantDashboardDesktop(QString language, QString cur
                                                    std::function<void(const QString&)> navigate,
                                                    std::function<void()> onNotifications,
                                                    std::function<void()> onSettings, QWidget* parent)
-    : QWidget(parent), m_language(std::move(language)), m_currency(std::move(currency)), m_navigate(std::move(navigate))
+    : QWidget(parent),
+      m_language(std::move(language)),
+      m_currency(std::move(currency)),
+      m_shopName(shopName),
+      m_shopLogo(shopLogo),
+      m_navigate(std::move(navigate))
 {
     setObjectName(QStringLiteral("merchantDashboard"));
     const DateTime now = Clock::now();
@@ -52,12 +58,27 @@ MerchantDashboardDesktop::MerchantDashboardDesktop(QString language, QString cur
 
     const QString trimmedName = shopName.trimmed();
     const QDate today = localDay(now);
+    m_day = today;
     column->addWidget(new DesktopTopbar(GlyphIcon::make(QStringLiteral("🏪"), LedgioTheme::colour(ColourRole::Primary)),
                                        trimmedName.isEmpty() ? LedgioLocalizations::t(m_language, QStringLiteral("dashboard.dashboard")) : trimmedName, LedgioLocalizations::t(m_language, QStringLiteral("dashboard.dashboard")),
                                        today, std::move(onNotifications), std::move(onSettings), shopLogo.trimmed(),
                                        m_column));
 
-    const QList<DesktopKpi> kpis = {
+    const auto onTap = m_navigate;
+    m_kpiRow = new DesktopKpiRow(kpisOf(todaySales, lowStock, cashBalance), [onTap](const QString& key) {
+        if (onTap)
+            onTap(key);
+    }, m_column);
+    column->addWidget(m_kpiRow);
+
+    m_panels.build(column, recentInvoicesPanel(recentRowsOf(sales)), 1, quickActionsPanel());
+    column->addStretch(1);
+    m_panels.arrange(width());
+}
+
+QList<DesktopKpi> MerchantDashboardDesktop::kpisOf(double todaySales, int lowStock, double cashBalance) const
+{
+    return {
         {LedgioLocalizations::t(m_language, QStringLiteral("dashboard.today_sales")), shownMoney(todaySales, m_currency),
          GlyphIcon::make(QStringLiteral("📈"), LedgioTheme::colour(ColourRole::SuccessText)), ColourRole::SuccessText, {}},
         {LedgioLocalizations::t(m_language, QStringLiteral("dashboard.cash")), shownMoney(cashBalance, m_currency), GlyphIcon::make(QStringLiteral("💰"), LedgioTheme::colour(ColourRole::Info)), ColourRole::Info, {}},
@@ -66,18 +87,9 @@ MerchantDashboardDesktop::MerchantDashboardDesktop(QString language, QString cur
         {LedgioLocalizations::t(m_language, QStringLiteral("dashboard.low_stock")), QString::number(lowStock), GlyphIcon::make(QStringLiteral("⚠"), lowStock > 0 ? LedgioTheme::colour(ColourRole::DangerText) : LedgioTheme::colour(ColourRole::Muted)),
          lowStock > 0 ? ColourRole::DangerText : ColourRole::Muted, lowStock > 0 ? QStringLiteral("inventory:low") : QString()},
     };
-    const auto onTap = m_navigate;
-    column->addWidget(new DesktopKpiRow(kpis, [onTap](const QString& key) {
-        if (onTap)
-            onTap(key);
-    }, m_column));
-
-    m_panels.build(column, recentInvoicesPanel(sales), 1, quickActionsPanel());
-    column->addStretch(1);
-    m_panels.arrange(width());
 }
 
-QWidget* MerchantDashboardDesktop::recentInvoicesPanel(const RecordList& sales)
+std::vector<RecentRow> MerchantDashboardDesktop::recentRowsOf(const RecordList& sales) const
 {
     std::vector<RecentRow> rows;
     for (const std::size_t position : MerchantDashboardFigures::recentInvoices(sales)) {
@@ -90,6 +102,29 @@ QWidget* MerchantDashboardDesktop::recentInvoicesPanel(const RecordList& sales)
                         customer == QStringLiteral("—") ? customer : isolatedText(customer),
                         isolatedLtr(shownMoney(numberOf(sale, "total"), m_currency))});
     }
+    return rows;
+}
+
+bool MerchantDashboardDesktop::showFigures(const QString& shopName, const QString& shopLogo, double todaySales,
+                                           int lowStock, const RecordList& sales, double cashBalance)
+{
+    // The top bar shows the shop and the day.
+    if (shopName != m_shopName || shopLogo != m_shopLogo || localDay(Clock::now()) != m_day)
+        return false;
+    if (!m_kpiRow->showValues(kpisOf(todaySales, lowStock, cashBalance)))
+        return false;
+    std::vector<RecentRow> rows = recentRowsOf(sales);
+    const auto same = [](const RecentRow& a, const RecentRow& b) {
+        return a.start == b.start && a.middle == b.middle && a.end == b.end;
+    };
+    if (!std::equal(rows.begin(), rows.end(), m_recentRows.begin(), m_recentRows.end(), same))
+        m_panels.replaceMain(recentInvoicesPanel(std::move(rows)));
+    return true;
+}
+
+QWidget* MerchantDashboardDesktop::recentInvoicesPanel(std::vector<RecentRow> rows)
+{
+    m_recentRows = rows;
     const auto navigate = m_navigate;
     const auto openInvoices = [navigate] {
         if (navigate)

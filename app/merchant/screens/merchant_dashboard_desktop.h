@@ -1,12 +1,16 @@
 #pragma once
 
 #include "kit/dashboard_panel_row.h"
+#include "kit/desktop_kpi_row.h"
+#include "kit/recent_rows_table.h"
 #include "core/json.h"
 
+#include <QDate>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QBoxLayout;
 class QWidget;
@@ -37,6 +41,11 @@ public:
                              std::function<void(const QString& key)> navigate, std::function<void()> onNotifications,
                              std::function<void()> onSettings, QWidget* parent = nullptr);
 
+    // Shows other figures on the dashboard as it stands: false, and nothing
+    // changed, when the shop or the figures' cards differ from those shown.
+    bool showFigures(const QString& shopName, const QString& shopLogo, double todaySales, int lowStock,
+                     const RecordList& sales, double cashBalance);
+
     // True when the two panels stand side by side.
     bool panelsSideBySide() const;
 
@@ -44,11 +53,18 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QWidget* recentInvoicesPanel(const RecordList& sales);
+    QList<DesktopKpi> kpisOf(double todaySales, int lowStock, double cashBalance) const;
+    std::vector<RecentRow> recentRowsOf(const RecordList& sales) const;
+    QWidget* recentInvoicesPanel(std::vector<RecentRow> rows);
     QWidget* quickActionsPanel();
 
     QString m_language;
     QString m_currency;
+    QString m_shopName;
+    QString m_shopLogo;
+    QDate m_day;  // as the top bar shows it
+    DesktopKpiRow* m_kpiRow = nullptr;
+    std::vector<RecentRow> m_recentRows;  // as the recent invoices' panel shows them
     std::function<void(const QString&)> m_navigate;
     DashboardPanelRow m_panels;
     QWidget* m_column = nullptr;

@@ -209,6 +209,20 @@ void MerchantScreen::followPull()
     m_shownAhead = std::move(followed);
     if (!writes->empty())
         m_remembered = Remembered{writes->back().number, changes};
+    showFigures();
+}
+
+void MerchantScreen::showFigures()
+{
+    const MerchantDashboardFacts facts = shownFacts();
+    const bool notice = !m_lists->loading() && !m_lists->notLoadedKeys().isEmpty();
+    if (m_desktop && m_content && m_pages->currentIndex() != 0 && notice == m_noticeShown && wideWindow() == m_wide
+        && m_desktop->showFigures(ShopInfo::trimmed(facts.shop, "name"), ShopInfo::trimmed(facts.shop, "logo"),
+                                  facts.todaySales, facts.lowStock, facts.recentSales, facts.cashBalance)) {
+        m_screens.shown();
+        markShown(facts);
+        return;
+    }
     rebuild();
 }
 
@@ -597,7 +611,8 @@ void MerchantScreen::rebuild()
     QWidget* content = home.content;
     QVBoxLayout* column = home.column;
 
-    if (!m_lists->loading() && !m_lists->notLoadedKeys().isEmpty()) {
+    m_noticeShown = !m_lists->loading() && !m_lists->notLoadedKeys().isEmpty();
+    if (m_noticeShown) {
         column->addWidget(ModuleFramePages::unreadableListsNotice(
                 LedgioLocalizations::fill(
                         LedgioLocalizations::t(m_state.language(), QStringLiteral("merchant.lists_unreadable")),
@@ -611,11 +626,13 @@ void MerchantScreen::rebuild()
     const auto openSettings = ShellPanels::settingsOpener(this, m_state);
     if (m_wide) {
         // The figures as the lists keep them: no pass over every sale.
-        column->addWidget(new MerchantDashboardDesktop(
+        m_desktop = new MerchantDashboardDesktop(
             m_state.language(), m_state.currency(), ShopInfo::trimmed(facts.shop, "name"),
             ShopInfo::trimmed(facts.shop, "logo"), facts.todaySales, facts.lowStock, facts.recentSales,
-            facts.cashBalance, &MerchantScreen::navigate, openNotifications, openSettings, content));
+            facts.cashBalance, &MerchantScreen::navigate, openNotifications, openSettings, content);
+        column->addWidget(m_desktop);
     } else {
+        m_desktop = nullptr;
         column->addWidget(
                 new DesktopTopbar(GlyphIcon::make(QStringLiteral("🏪"), LedgioTheme::colour(ColourRole::Primary)),
                                   LedgioLocalizations::t(m_state.language(), QStringLiteral("merchant")),

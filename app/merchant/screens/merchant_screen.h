@@ -21,6 +21,7 @@ class QVBoxLayout;
 namespace ledgio {
 
 class AppState;
+class MerchantDashboardDesktop;
 
 // The frame of the merchant module. It loads the merchant lists, owns them
 // while it lives and lends them, with a save callback, to the module
@@ -110,6 +111,9 @@ private:
     void openMerchantModulePopup(const QString& key);
     void onStoreReplaced();
     void rebuild();
+    // Shows the facts of now on the dashboard as it stands, when only its
+    // figures changed (a pull's sales); builds it again otherwise.
+    void showFigures();
     // The dashboard built from `shown` shows the figures of `facts` as they
     // are, in the layout it would be built in now.
     bool showsAlready(const MerchantDashboardFacts& shown, const MerchantDashboardFacts& facts) const;
@@ -134,6 +138,8 @@ private:
     QStackedWidget* m_pages = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_content = nullptr;
+    QPointer<MerchantDashboardDesktop> m_desktop;  // in m_content, on a wide window
+    bool m_noticeShown = false;  // the unreadable lists' notice, in m_content
     int m_columns = 0;
     bool m_wide = false;
     OpenScreens m_screens;  // the open module screens; declared after m_lists: it holds them
