@@ -157,11 +157,11 @@ public:
     // join by value decides those. The base is let go of as soon as the
     // join needs it no more (emptied once the join is made): a copy of a
     // long list less is held while the joined text is made. With
-    // `baseIsLocal`, the base is `local` itself, and `base` is not read.
+    // `localIsBase`, the base is `local` itself, and `base` is not read.
     static std::optional<TextJoin> joinTexts(std::optional<std::string>& base, std::string_view local,
                                              std::string_view pulled, std::string_view naturalKey,
                                              const Removals* removals, Tie tie, std::string_view numberField = {},
-                                             bool baseIsLocal = false);
+                                             bool localIsBase = false);
     // The same on values already read: nothing when they are not lists of records.
     static std::optional<Json> mergeLists(const Json* base, const Json& local, const Json& pulled,
                                           std::string_view naturalKey = {}, const Removals* removals = nullptr,

@@ -15,13 +15,14 @@
 #include "kit/recent_rows_table.h"
 
 #include <QBoxLayout>
-#include <algorithm>
 #include <QDateTime>
 #include <QFrame>
 #include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
+
+#include <algorithm>
 
 namespace ledgio {
 

@@ -215,8 +215,7 @@ void MerchantScreen::followPull()
 void MerchantScreen::showFigures()
 {
     const MerchantDashboardFacts facts = shownFacts();
-    const bool notice = !m_lists->loading() && !m_lists->notLoadedKeys().isEmpty();
-    if (m_desktop && m_content && m_pages->currentIndex() != 0 && notice == m_noticeShown && wideWindow() == m_wide
+    if (m_desktop && pageStands() && noticeDue() == m_noticeShown
         && m_desktop->showFigures(ShopInfo::trimmed(facts.shop, "name"), ShopInfo::trimmed(facts.shop, "logo"),
                                   facts.todaySales, facts.lowStock, facts.recentSales, facts.cashBalance)) {
         m_screens.shown();
@@ -319,12 +318,22 @@ void MerchantScreen::showGlanced()
     rebuild();
 }
 
-bool MerchantScreen::showsAlready(const MerchantDashboardFacts& shown, const MerchantDashboardFacts& facts) const
+bool MerchantScreen::pageStands() const
 {
-    if (!m_content || !m_lists->notLoadedKeys().isEmpty() || m_pages->currentIndex() == 0)
+    if (!m_content || m_pages->currentIndex() == 0)
         return false;
     const int columns = width() > kThreeColumnWidth ? 3 : 2;
-    if (columns != m_columns || wideWindow() != m_wide)
+    return columns == m_columns && wideWindow() == m_wide;
+}
+
+bool MerchantScreen::noticeDue() const
+{
+    return !m_lists->loading() && !m_lists->notLoadedKeys().isEmpty();
+}
+
+bool MerchantScreen::showsAlready(const MerchantDashboardFacts& shown, const MerchantDashboardFacts& facts) const
+{
+    if (!m_lists->notLoadedKeys().isEmpty() || !pageStands())
         return false;
     return shown.day == facts.day && shown.todaySales == facts.todaySales && shown.cashBalance == facts.cashBalance
            && shown.activeSales == facts.activeSales && shown.liveProducts == facts.liveProducts
@@ -611,7 +620,7 @@ void MerchantScreen::rebuild()
     QWidget* content = home.content;
     QVBoxLayout* column = home.column;
 
-    m_noticeShown = !m_lists->loading() && !m_lists->notLoadedKeys().isEmpty();
+    m_noticeShown = noticeDue();
     if (m_noticeShown) {
         column->addWidget(ModuleFramePages::unreadableListsNotice(
                 LedgioLocalizations::fill(

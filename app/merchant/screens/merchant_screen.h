@@ -114,6 +114,11 @@ private:
     // Shows the facts of now on the dashboard as it stands, when only its
     // figures changed (a pull's sales); builds it again otherwise.
     void showFigures();
+    // Whether the dashboard page shown is laid out as it would be built now
+    // (its figures aside).
+    bool pageStands() const;
+    // Whether the page is to carry the notice of lists that could not be read.
+    bool noticeDue() const;
     // The dashboard built from `shown` shows the figures of `facts` as they
     // are, in the layout it would be built in now.
     bool showsAlready(const MerchantDashboardFacts& shown, const MerchantDashboardFacts& facts) const;
