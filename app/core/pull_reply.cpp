@@ -496,8 +496,8 @@ void GrowingText::clear()
     m_reserved = false;
 }
 
-PullReplyStream::PullReplyStream(SentMark sentMark)
-    : m_sentMark(std::move(sentMark))
+PullReplyStream::PullReplyStream(SentMarks sentMarks)
+    : m_sentMarks(std::move(sentMarks))
 {
 }
 
@@ -527,8 +527,12 @@ void PullReplyStream::add(std::string_view part)
                 m_marker.add(head);
                 m_heldHead.append(head);
                 inside.remove_prefix(head.size());
-                if (m_marker.length() == TextMark::kHead && m_marker.mark().head != m_expected.head)
-                    startAside();
+                if (m_marker.length() == TextMark::kHead) {
+                    const std::size_t headNow = m_marker.mark().head;
+                    if (std::none_of(m_expected.begin(), m_expected.end(),
+                                     [headNow](const TextMark& mark) { return mark.head == headNow; }))
+                        startAside();
+                }
             }
             if (m_text == Text::Skipped)
                 m_marker.add(inside);
@@ -702,12 +706,11 @@ void PullReplyStream::startText()
     } else if (m_entryName == "data" && !m_entryStopped && m_dbName && m_key) {
         m_marker = TextMarker();
         m_heldHead.clear();
-        if (const auto sent = m_sentMark ? m_sentMark(*m_dbName, *m_key) : std::nullopt) {
+        m_expected = m_sentMarks ? m_sentMarks(*m_dbName, *m_key) : std::vector<TextMark>();
+        if (!m_expected.empty())
             m_text = Text::Skipped;
-            m_expected = *sent;
-        } else {
+        else
             startAside();
-        }
     }
 }
 
@@ -741,8 +744,9 @@ void PullReplyStream::endText()
         m_asideUnit.clear();
         break;
     case Text::Skipped:
-        if (m_marker.mark() == m_expected)
-            m_leftOut.push_back({m_leftAt, m_expected});
+        if (const TextMark mark = m_marker.mark();
+            std::find(m_expected.begin(), m_expected.end(), mark) != m_expected.end())
+            m_leftOut.push_back({m_leftAt, mark});
         else if (m_marker.length() <= TextMark::kHead)
             m_kept.append(m_heldHead);  // another text, held whole: kept as it came
         else

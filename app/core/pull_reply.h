@@ -82,7 +82,7 @@ private:
 
 // Takes a pull's reply a part at a time as it arrives and keeps it, except
 // the data text of an entry that this computer sent last as far as its store
-// and key tell (given, with the mark it was sent with, by `sentMark`): such a
+// and key tell (given, with the marks it may bear, by `sentMarks`): such a
 // text is never held, only marked as it passes, and `""` is kept in its
 // place. Only an entry whose "db_name" and "key" come before its "data" can
 // be recognised so. A text whose head is not the head of the one sent is
@@ -97,9 +97,9 @@ private:
 class PullReplyStream
 {
 public:
-    using SentMark = std::function<std::optional<TextMark>(const std::string& dbName, const std::string& key)>;
+    using SentMarks = std::function<std::vector<TextMark>(const std::string& dbName, const std::string& key)>;
 
-    explicit PullReplyStream(SentMark sentMark);
+    explicit PullReplyStream(SentMarks sentMarks);
 
     void add(std::string_view part);
 
@@ -122,7 +122,7 @@ private:
     void structure(char c);
     bool inEntry() const;
 
-    SentMark m_sentMark;
+    SentMarks m_sentMarks;
     GrowingText m_kept;
     std::vector<LeftOutText> m_leftOut;
     bool m_lost = false;
@@ -139,7 +139,7 @@ private:
     bool m_escaped = false;
     std::string m_captured;           // a short text's inside, as on the wire
     TextMarker m_marker;
-    TextMark m_expected;
+    std::vector<TextMark> m_expected;  // the marks a text passing may bear
     std::string m_heldHead;           // the head of a text passing, until its mark tells;
                                       // a text read aside as it came, while it is short
     std::size_t m_leftAt = 0;

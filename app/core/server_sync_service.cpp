@@ -622,18 +622,21 @@ QCoro::Task<HttpResponse> ServerSyncService::sendChanges(StoreChanges changes)
             return change.key.find(StoreKeys::kSeriesInfix) != std::string::npos;
         });
     });
-    // The mark of each text sent, by store, noted before it leaves.
-    using SentMarks = std::vector<std::pair<std::string, TextMark>>;
-    auto marks = std::make_shared<std::vector<SentMarks>>(sent->size());
+    // Each text sent, by store, noted before it leaves.
+    auto marks = std::make_shared<std::vector<std::vector<SentText>>>(sent->size());
     PushBody body = co_await QtConcurrent::run([sent, marks, workspace = toStd(identity().workspaceId.value_or(QString())),
                                                 device = toStd(identity().deviceId.value_or(QString()))]() {
         // Marked before the body is written, which lets go of the long texts.
         for (std::size_t s = 0; s < sent->size(); ++s) {
             for (const auto& change : (*sent)[s].second)
-                (*marks)[s].emplace_back(change.key, TextMark::of(change.data));
+                (*marks)[s].push_back({change.key, TextMark::of(change.data), std::nullopt, change.turn});
         }
         return pushBody(workspace, device, *sent);
     });
+    for (std::size_t s = 0; s < sent->size(); ++s) {
+        for (std::size_t c = 0; c < (*marks)[s].size(); ++c)
+            (*marks)[s][c].wire = body.marks[s][c];
+    }
     for (std::size_t s = 0; s < sent->size(); ++s)
         co_await LocalDb::named((*sent)[s].first).ledger().noteSent((*marks)[s]);
     // Signed out or the stores replaced meanwhile: nothing of them leaves.
@@ -729,74 +732,85 @@ QCoro::Task<bool> ServerSyncService::pullOnce(MergePulled merge)
     // by the next pull. The service's own time of its answer is taken
     // instead when it tells it.
     DateTime requestedAt = Clock::serviceNow().toUtc();
-    std::shared_ptr<PullReply> pulled;
-    if (sentLast) {
-        // The reply is taken as it arrives, and what this computer sent
-        // last (its own sales coming back, megabytes) is never held: each
-        // such text is only marked as it passes, and read as left out.
-        // Whatever else comes, another computer's entry above all, is kept
-        // and read. Should a text left out prove not to be the one sent, the
-        // reply is asked for again, from the same time, and kept whole.
-        std::map<std::string, const LocalDb*> stores;
-        for (const char* name : LocalDb::kStores)
-            stores.emplace(name, &LocalDb::named(name));
-        auto stream = std::make_shared<PullReplyStream>(
-            [stores](const std::string& dbName, const std::string& key) -> std::optional<TextMark> {
-                const auto store = stores.find(dbName);
-                return store == stores.end() ? std::nullopt : store->second->ledger().tookLastMark(key);
-            });
-        auto feeder = std::make_shared<StreamFeeder>(stream);
-        const HttpResponse response = co_await client().getStreamed(
-            QStringLiteral("/pull"), query,
-            [feeder](QByteArray part, std::function<void()> more) { return feeder->add(std::move(part), std::move(more)); });
-        co_await feeder->allRead();
-        noteServiceClock(response);
-        if (response.ok() && response.serverDate)
-            requestedAt = std::min(requestedAt, *response.serverDate);
-        if (!response.ok() || feeder->failed() || !stillCurrent())
-            co_return false;
-        if (!stream->lost()) {
-            pulled = co_await QtConcurrent::run([stream, sentLast]() {
-                auto reply = std::make_shared<PullReply>(readPullReply(*stream, sentLast));
-                stream->dropKept();
-                return reply;
-            });
-            if (!stillCurrent())
+    bool complete = false;
+    // Read as it arrives first; read again whole should a text left unread
+    // prove to have changed here before it could be joined.
+    for (bool again = false;; again = true) {
+        std::shared_ptr<PullReply> pulled;
+        if (sentLast && !again) {
+            // The reply is taken as it arrives, and what this computer sent
+            // last (its own sales coming back, megabytes) is never held: each
+            // such text is only marked as it passes, and read as left out.
+            // Whatever else comes, another computer's entry above all, is kept
+            // and read. Should a text left out prove not to be the one sent, the
+            // reply is asked for again, from the same time, and kept whole.
+            std::map<std::string, const LocalDb*> stores;
+            for (const char* name : LocalDb::kStores)
+                stores.emplace(name, &LocalDb::named(name));
+            auto stream = std::make_shared<PullReplyStream>(
+                [stores](const std::string& dbName, const std::string& key) {
+                    const auto store = stores.find(dbName);
+                    return store == stores.end() ? std::vector<TextMark>() : store->second->ledger().tookLastMarks(key);
+                });
+            auto feeder = std::make_shared<StreamFeeder>(stream);
+            const HttpResponse response = co_await client().getStreamed(
+                QStringLiteral("/pull"), query, [feeder](QByteArray part, std::function<void()> more) {
+                    return feeder->add(std::move(part), std::move(more));
+                });
+            co_await feeder->allRead();
+            noteServiceClock(response);
+            if (response.ok() && response.serverDate)
+                requestedAt = std::min(requestedAt, *response.serverDate);
+            if (!response.ok() || feeder->failed() || !stillCurrent())
                 co_return false;
+            if (!stream->lost()) {
+                pulled = co_await QtConcurrent::run([stream, sentLast]() {
+                    auto reply = std::make_shared<PullReply>(readPullReply(*stream, sentLast));
+                    stream->dropKept();
+                    return reply;
+                });
+                if (!stillCurrent())
+                    co_return false;
+            }
+            if (pulled && pulled->askAgainWhole)
+                pulled.reset();
         }
-        if (pulled && pulled->askAgainWhole)
-            pulled.reset();
-    }
-    if (!pulled) {
-        HttpResponse response = co_await client().getInPlace(QStringLiteral("/pull"), query);
-        noteServiceClock(response);
-        if (response.ok() && response.serverDate)
-            requestedAt = std::min(requestedAt, *response.serverDate);
-        if (!response.ok() || !stillCurrent())
+        if (!pulled) {
+            HttpResponse response = co_await client().getInPlace(QStringLiteral("/pull"), query);
+            noteServiceClock(response);
+            if (response.ok() && response.serverDate)
+                requestedAt = std::min(requestedAt, *response.serverDate);
+            if (!response.ok() || !stillCurrent())
+                co_return false;
+
+            // A reply can be megabytes: it is read off this thread, and off the
+            // stores' worker, which goes on with the saves meanwhile. Entries are
+            // taken in order up to the first malformed one, which ends the pull;
+            // what this computer sent last comes back unread. The reply is read
+            // where the network thread received it, never copied, and let go once
+            // read. Handed back behind a pointer: a future's result is copied out.
+            pulled = co_await QtConcurrent::run([body = std::move(response.body), room = std::move(response.room),
+                                                 sentLast]() {
+                return std::make_shared<PullReply>(
+                    readPullReply(std::string_view(body.constData(), static_cast<std::size_t>(body.size())), sentLast));
+            });
+        }
+        auto& entries = pulled->entries;
+        complete = pulled->complete;
+        if (!stillCurrent())
             co_return false;
 
-        // A reply can be megabytes: it is read off this thread, and off the
-        // stores' worker, which goes on with the saves meanwhile. Entries are
-        // taken in order up to the first malformed one, which ends the pull;
-        // what this computer sent last comes back unread. The reply is read
-        // where the network thread received it, never copied, and let go once
-        // read. Handed back behind a pointer: a future's result is copied out.
-        pulled = co_await QtConcurrent::run([body = std::move(response.body), room = std::move(response.room),
-                                             sentLast]() {
-            return std::make_shared<PullReply>(
-                readPullReply(std::string_view(body.constData(), static_cast<std::size_t>(body.size())), sentLast));
-        });
-    }
-    auto& entries = pulled->entries;
-    const bool complete = pulled->complete;
-    if (!stillCurrent())
-        co_return false;
-
-    try {
-        if (!entries.empty() && co_await merge(std::move(entries), stillCurrent) < 0)
+        try {
+            if (!entries.empty() && co_await merge(std::move(entries), stillCurrent) < 0)
+                co_return false;
+        } catch (const LeftOutChanged&) {
+            if (again)
+                co_return false;
+            continue;
+        } catch (...) {
             co_return false;
-    } catch (...) {
-        co_return false;
+        }
+        break;
     }
     if (!complete || !stillCurrent())
         co_return false;

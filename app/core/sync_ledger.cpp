@@ -341,6 +341,13 @@ void SyncLedger::ensureChangeTables(sqlite3* db)
     // The mark of each text sent whose taking is not known yet (noteSent).
     sqliteExec(db, "CREATE TABLE IF NOT EXISTS kv_sent (key TEXT PRIMARY KEY, length INTEGER NOT NULL, "
                    "hash INTEGER NOT NULL)");
+    // With the mark the text bore on the wire and the key's turn as it was
+    // sent, when known: while the key holds that text, the same text pulled
+    // back after a restart passes unread.
+    for (const char* column : {"wire_length", "wire_hash", "wire_head", "turn"}) {
+        if (!hasColumn(db, "kv_sent", column))
+            sqliteExec(db, (std::string("ALTER TABLE kv_sent ADD COLUMN ") + column + " INTEGER").c_str());
+    }
     // A long synced copy is kept in pieces (see markTaken): its row then
     // names the copy whose pieces hold it, and its own data is empty.
     if (!hasColumn(db, "kv_synced", "pieces"))
@@ -404,6 +411,18 @@ void SyncLedger::recallTookLast(sqlite3* db)
     while (query.step()) {
         noteTookLast(query.text(0), TextMark{std::size_t(query.integer(1)), std::size_t(std::uint64_t(query.integer(2))),
                                              std::size_t(std::uint64_t(query.integer(3)))});
+    }
+    // A text sent whose answer never came, while nothing was written to its
+    // key here since: the key waits still, at the turn it was sent with.
+    SqliteStatement sent(db, "SELECT s.key, s.length, s.hash, s.wire_length, s.wire_hash, s.wire_head FROM kv_sent s "
+                             "JOIN kv_waiting w ON w.key = s.key AND w.turn = s.turn "
+                             "WHERE s.wire_length IS NOT NULL AND s.wire_hash IS NOT NULL AND s.wire_head IS NOT NULL");
+    const std::lock_guard lock(m_tookLastMutex);
+    while (sent.step()) {
+        const TextMark mark{std::size_t(sent.integer(1)), std::size_t(std::uint64_t(sent.integer(2)))};
+        const TextMark wire{std::size_t(sent.integer(3)), std::size_t(std::uint64_t(sent.integer(4))),
+                            std::size_t(std::uint64_t(sent.integer(5)))};
+        m_sentUnanswered[sent.text(0)] = {mark, wire};
     }
 }
 
@@ -614,13 +633,37 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
     auto writtenKeys = std::make_shared<std::vector<std::pair<std::string, std::string>>>();
     auto refused = std::make_shared<QStringList>();
     const int count = co_await onDbThread([handles, stores, entries = std::move(entries),
-                                           stillCurrent = std::move(stillCurrent), writtenKeys, refused]() {
+                                           stillCurrent = std::move(stillCurrent), writtenKeys, refused]() mutable {
         // A sign-out since the pull began: nothing of it is written.
         if (stillCurrent && !stillCurrent())
             return -1;
         std::map<sqlite3*, std::unique_ptr<SqliteTransaction>> transactions;
         for (const auto& [name, db] : handles)
             transactions[db] = std::make_unique<SqliteTransaction>(db);
+        // A text this computer sent whose answer never came, back unread:
+        // this side holds it still, as its mark tells, and it is read from
+        // here and joined below as the answer lost. By store and key, with
+        // its mark.
+        std::map<std::pair<std::string, std::string>, TextMark> answeredHere;
+        for (PulledEntry& entry : entries) {
+            const auto it = handles.find(entry.dbName);
+            if (!entry.leftOut || it == handles.end())
+                continue;
+            LocalDb* store = stores.at(entry.dbName);
+            if (!store->ledger().answerLost(entry.key, *entry.leftOut))
+                continue;
+            std::optional<std::string> held = readData(it->second, entry.key);
+            const std::optional<TextMark> sent = held ? sentUnanswered(it->second, entry.key, *held) : std::nullopt;
+            if (!sent) {
+                // Written here since it was sent: the text is read after all.
+                store->ledger().forgetAnswerLost(entry.key);
+                throw LeftOutChanged("A pulled entry left unread changed here since it was sent: \"" + entry.key
+                                     + "\"");
+            }
+            answeredHere.emplace(std::make_pair(entry.dbName, entry.key), *sent);
+            entry.data = std::move(*held);
+            entry.wireMark = std::exchange(entry.leftOut, std::nullopt);
+        }
         // The removals pulled beside each list, by store and list, so that a
         // list is joined with them whatever their order in the pull.
         std::map<std::pair<std::string, std::string>, const std::string*> pulledRemovals;
@@ -681,7 +724,7 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
                 // Left unread as the text this computer sent last: still
                 // nothing to do, or the pull must be read again whole.
                 if (!store->ledger().tookLast(entry.key, *entry.leftOut))
-                    throw DbError("A pulled entry left unread changed here meanwhile: \"" + entry.key + "\"");
+                    throw LeftOutChanged("A pulled entry left unread changed here meanwhile: \"" + entry.key + "\"");
                 continue;
             }
             Clock::observe(entry.time);
@@ -713,8 +756,11 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
             if (kind && *kind == StoreKeys::Kind::Records && !StoreKeys::listOfRemovals(entry.key)
                 && !StoreKeys::listOfMoves(entry.key) && !StoreKeys::seriesOf(entry.dbName, entry.key)
                 && StoreKeys::mapCountersOf(entry.dbName, entry.key).empty()) {
-                const std::optional<TextMark> sent = sentUnanswered(db, entry.key, entry.data);
-                const std::optional<TextMark> held = sent ? markOfData(db, entry.key) : std::nullopt;
+                const auto answered = answeredHere.find({entry.dbName, entry.key});
+                const bool here = answered != answeredHere.end();
+                const std::optional<TextMark> sent =
+                    here ? answered->second : sentUnanswered(db, entry.key, entry.data);
+                const std::optional<TextMark> held = here ? sent : sent ? markOfData(db, entry.key) : std::nullopt;
                 if (held) {
                     if (!StoreKeys::countersOf(entry.dbName, entry.key).empty())
                         toCount.insert({entry.dbName, entry.key});
@@ -1354,41 +1400,64 @@ void SyncLedger::recountUnsynced(sqlite3* db)
     m_waitsUnsynced.store(query.step());
 }
 
-namespace {
-
-// Runs `sql` once for each key and mark (?1 the key, ?2 the length, ?3 the
-// hash), in one transaction.
-void forEachMark(sqlite3* db, const char* sql, const std::vector<std::pair<std::string, TextMark>>& marks)
-{
-    SqliteTransaction transaction(db);
-    SqliteStatement statement(db, sql);
-    for (const auto& [key, mark] : marks) {
-        statement.bind(1, key).bind(2, std::int64_t(mark.length)).bind(3, std::int64_t(mark.hash)).run();
-        statement.reset();
-    }
-    transaction.commit();
-}
-
-}  // namespace
-
-QCoro::Task<> SyncLedger::noteSent(std::vector<std::pair<std::string, TextMark>> sent)
+QCoro::Task<> SyncLedger::noteSent(std::vector<SentText> sent)
 {
     if (sent.empty())
         co_return;
     sqlite3* db = co_await database();
-    co_await onDbThread([db, sent = std::move(sent)]() {
-        forEachMark(db, "INSERT OR REPLACE INTO kv_sent (key, length, hash) VALUES (?1, ?2, ?3)", sent);
+    co_await onDbThread([this, db, sent = std::move(sent)]() {
+        SqliteTransaction transaction(db);
+        SqliteStatement note(db, "INSERT OR REPLACE INTO kv_sent (key, length, hash, wire_length, wire_hash, "
+                                 "wire_head, turn) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+        // Whether the key holds the text still: written since, it has a
+        // later turn.
+        SqliteStatement turnNow(db, "SELECT turn FROM kv_waiting WHERE key = ?1");
+        std::vector<const SentText*> held;
+        for (const SentText& text : sent) {
+            note.bind(1, text.key).bind(2, std::int64_t(text.mark.length)).bind(3, std::int64_t(text.mark.hash));
+            if (text.wire && text.turn) {
+                note.bind(4, std::int64_t(text.wire->length))
+                    .bind(5, std::int64_t(text.wire->hash))
+                    .bind(6, std::int64_t(text.wire->head))
+                    .bind(7, *text.turn);
+                turnNow.bind(1, text.key);
+                if (turnNow.step() && turnNow.integer(0) == *text.turn)
+                    held.push_back(&text);
+                turnNow.reset();
+            }
+            note.run();
+            note.reset();
+        }
+        transaction.commit();
+        const std::lock_guard lock(m_tookLastMutex);
+        for (const SentText& text : sent)
+            m_sentUnanswered.erase(text.key);
+        for (const SentText* text : held)
+            m_sentUnanswered[text->key] = {text->mark, *text->wire};
     });
 }
 
-QCoro::Task<> SyncLedger::forgetSent(std::vector<std::pair<std::string, TextMark>> taken)
+QCoro::Task<> SyncLedger::forgetSent(std::vector<SentText> taken)
 {
     if (taken.empty())
         co_return;
     sqlite3* db = co_await database();
     // Only the text that was taken: a later send of the key stays noted.
-    co_await onDbThread([db, taken = std::move(taken)]() {
-        forEachMark(db, "DELETE FROM kv_sent WHERE key = ?1 AND length = ?2 AND hash = ?3", taken);
+    co_await onDbThread([this, db, taken = std::move(taken)]() {
+        SqliteTransaction transaction(db);
+        SqliteStatement forget(db, "DELETE FROM kv_sent WHERE key = ?1 AND length = ?2 AND hash = ?3");
+        for (const SentText& text : taken) {
+            forget.bind(1, text.key).bind(2, std::int64_t(text.mark.length)).bind(3, std::int64_t(text.mark.hash));
+            forget.run();
+            forget.reset();
+        }
+        transaction.commit();
+        const std::lock_guard lock(m_tookLastMutex);
+        for (const SentText& text : taken) {
+            const auto it = m_sentUnanswered.find(text.key);
+            if (it != m_sentUnanswered.end() && it->second.first == text.mark)
+                m_sentUnanswered.erase(it);
+        }
     });
 }
 
@@ -1539,16 +1608,29 @@ QCoro::Task<> SyncLedger::markTaken(std::vector<TakenChange> taken)
 
 bool SyncLedger::tookLast(const std::string& key, const TextMark& wireMark) const
 {
-    return tookLastMark(key) == wireMark;
+    const std::vector<TextMark> marks = tookLastMarks(key);
+    return std::find(marks.begin(), marks.end(), wireMark) != marks.end();
 }
 
-std::optional<TextMark> SyncLedger::tookLastMark(const std::string& key) const
+std::vector<TextMark> SyncLedger::tookLastMarks(const std::string& key) const
+{
+    std::vector<TextMark> marks;
+    const std::lock_guard lock(m_tookLastMutex);
+    if (const auto it = m_tookLast.find(key); it != m_tookLast.end())
+        marks.push_back(it->second);
+    if (const auto it = m_sentUnanswered.find(key); it != m_sentUnanswered.end())
+        marks.push_back(it->second.second);
+    return marks;
+}
+
+bool SyncLedger::answerLost(const std::string& key, const TextMark& wireMark) const
 {
     const std::lock_guard lock(m_tookLastMutex);
-    const auto it = m_tookLast.find(key);
-    if (it == m_tookLast.end())
-        return std::nullopt;
-    return it->second;
+    const auto sent = m_sentUnanswered.find(key);
+    if (sent == m_sentUnanswered.end() || !(sent->second.second == wireMark))
+        return false;
+    const auto synced = m_tookLast.find(key);
+    return synced == m_tookLast.end() || !(synced->second == wireMark);
 }
 
 void SyncLedger::keepForSending(const std::string& key, std::string text, std::string updatedAt)
@@ -1676,16 +1758,24 @@ void SyncLedger::noteTookLast(const std::string& key, const TextMark& wireMark)
     m_tookLast[key] = wireMark;
 }
 
+void SyncLedger::forgetAnswerLost(const std::string& key)
+{
+    const std::lock_guard lock(m_tookLastMutex);
+    m_sentUnanswered.erase(key);
+}
+
 void SyncLedger::forgetTookLast(const std::string& key)
 {
     const std::lock_guard lock(m_tookLastMutex);
     m_tookLast.erase(key);
+    m_sentUnanswered.erase(key);
 }
 
 void SyncLedger::forgetAllTookLast()
 {
     const std::lock_guard lock(m_tookLastMutex);
     m_tookLast.clear();
+    m_sentUnanswered.clear();
 }
 
 QCoro::Task<std::optional<std::string>> SyncLedger::syncedCopy(std::string key)

@@ -2,6 +2,7 @@
 
 #include "core/date_time.h"
 #include "core/record_merge.h"
+#include "core/sqlite_statement.h"
 #include "core/text_mark.h"
 
 #include <QByteArray>
@@ -79,6 +80,24 @@ struct TakenChange
     std::size_t wireSize = 0;
 };
 
+// A pulled entry left unread as a text this side knew, which can no longer
+// be joined so (it changed here meanwhile): the reply must be read whole.
+class LeftOutChanged : public DbError
+{
+public:
+    using DbError::DbError;
+};
+
+// A text about to be sent: its key, its mark, and, when the send tells
+// them, the mark it bears on the wire and the key's turn as it was read.
+struct SentText
+{
+    std::string key;
+    TextMark mark;
+    std::optional<TextMark> wire = std::nullopt;
+    std::optional<std::int64_t> turn = std::nullopt;
+};
+
 // What a store and the other side know of each other, kept in the store's
 // file beside its values: the keys written here that wait to be taken, the
 // last copy of each key both sides held (a long one in pieces), what other
@@ -138,9 +157,11 @@ public:
     // (the program ends, the network breaks), a pull that brings the same
     // text back finds it here and takes it as what both sides hold, never as
     // another computer's change (joined as one, every count moved here would
-    // be moved twice). Forgotten once taken, or so found.
-    QCoro::Task<> noteSent(std::vector<std::pair<std::string, TextMark>> sent);
-    QCoro::Task<> forgetSent(std::vector<std::pair<std::string, TextMark>> taken);
+    // be moved twice). Forgotten once taken, or so found. While the key
+    // holds the text sent (its turn has not moved since), tookLast() also
+    // answers true for the text's mark on the wire, after a restart too.
+    QCoro::Task<> noteSent(std::vector<SentText> sent);
+    QCoro::Task<> forgetSent(std::vector<SentText> taken);
     // The last copy of a key both sides held, or nothing.
     QCoro::Task<std::optional<std::string>> syncedCopy(std::string key);
     // What other computers changed in this store's lists, newest first.
@@ -149,10 +170,19 @@ public:
     // mark would change nothing here: it is the text this computer sent
     // last, which the other side took, and the key was written since only
     // here. Answered from memory, on any thread; false whenever unsure.
+    // Also true for a text sent whose answer never came, while the key
+    // holds it (see noteSent).
     bool tookLast(const std::string& key, const TextMark& wireMark) const;
-    // The mark of the text this computer sent last for the key, while
-    // tookLast() can still answer true for it.
-    std::optional<TextMark> tookLastMark(const std::string& key) const;
+    // The marks tookLast() answers true for: the synced copy's, then the
+    // text sent whose answer never came.
+    std::vector<TextMark> tookLastMarks(const std::string& key) const;
+    // Whether `wireMark` is the mark on the wire of a text sent whose answer
+    // never came, which the key holds still (see noteSent), rather than the
+    // synced copy's.
+    bool answerLost(const std::string& key, const TextMark& wireMark) const;
+    // Forgets the text sent whose answer never came for the key, once this
+    // side no longer holds it.
+    void forgetAnswerLost(const std::string& key);
 
     // What the store knows of a list of records it holds: its record keys
     // (see RecordMerge::keyOf) and, for a list whose records hold counts
@@ -195,8 +225,8 @@ public:
     // Notes the mark the synced copy of `key` bore on the wire: the text the
     // service holds for the key, as far as this computer knows.
     static void markSynced(sqlite3* db, const std::string& key, const TextMark& wire);
-    // What tookLast() answers, as the synced copies' marks tell when a
-    // store is opened.
+    // What tookLast() answers, as the synced copies' marks and the texts
+    // sent unanswered tell when a store is opened.
     void recallTookLast(sqlite3* db);
     // Forgets what both sides held of a key, or of every key, so that what
     // the other side holds is joined whole with what is here.
@@ -206,8 +236,9 @@ public:
     void wipe(sqlite3* db);
     // After a write: whether a waiting key has no synced copy.
     void recountUnsynced(sqlite3* db);
-    // What tookLast() answers from: kept as changes are taken, forgotten
-    // for a key written from elsewhere, removed or joined afresh.
+    // What tookLast() answers from: kept as changes are taken or sent,
+    // forgotten for a key written here or from elsewhere, removed or joined
+    // afresh.
     void forgetTookLast(const std::string& key);
     void forgetAllTookLast();
     // The store closed: nothing is known to wait until it is opened again.
@@ -243,6 +274,9 @@ private:
     std::atomic<bool> m_waitsUnsynced{false};
     mutable std::mutex m_tookLastMutex;
     std::map<std::string, TextMark> m_tookLast;
+    // The texts sent whose answers have not come, each with its mark and
+    // its mark on the wire, while their keys hold them.
+    std::map<std::string, std::pair<TextMark, TextMark>> m_sentUnanswered;
     // Texts a save run wrote that wait to be sent, with their times; only
     // while the key still holds them.
     std::map<std::string, std::pair<std::string, std::string>> m_toSend;

@@ -249,14 +249,14 @@ private Q_SLOTS:
         const SentLast sentLast = [&](const std::string& db, const std::string& key, const TextMark& mark) {
             return db == "ledgio" && key == "sales" && mark == wireMark(sent);
         };
-        const PullReplyStream::SentMark sentMark = [&](const std::string& db, const std::string& key) {
-            return db == "ledgio" && key == "sales" ? std::optional<TextMark>(wireMark(sent)) : std::nullopt;
+        const PullReplyStream::SentMarks sentMarks = [&](const std::string& db, const std::string& key) {
+            return db == "ledgio" && key == "sales" ? std::vector<TextMark>{wireMark(sent)} : std::vector<TextMark>();
         };
         const std::string whole = body.toStdString();
         if (read != QLatin1String("asked again"))
             QCOMPARE(summary(readPullReply(whole, sentLast)), read);
         for (const std::size_t cut : {std::size_t(1), std::size_t(3), std::size_t(64), whole.size() + 1}) {
-            PullReplyStream stream(sentMark);
+            PullReplyStream stream(sentMarks);
             for (std::size_t from = 0; from < whole.size(); from += cut)
                 stream.add(std::string_view(whole).substr(from, cut));
             if (read.contains(QLatin1String("<left out>")) && !QByteArray(QTest::currentDataTag()).startsWith("data before"))
@@ -317,7 +317,8 @@ private Q_SLOTS:
     // A long text is known by its head as it passes: another computer's
     // list whose head is not the one sent is read as it comes from its
     // head, however the reply is cut, and never kept as it came; one known
-    // only at its end is asked for again; this computer's own is never held
+    // only at its end is asked for again; this computer's own, the copy
+    // both held or a text sent since whose answer was lost, is never held
     // past its head.
     void aLongTextIsKnownByItsHead()
     {
@@ -328,6 +329,8 @@ private Q_SLOTS:
         const std::string newOnTop = J("[{'id':'new','name':'THEIRS'},") + sent.substr(1);
         std::string changedBelow = sent;
         changedBelow.replace(changedBelow.size() - 20, 4, "ours");
+        std::string sentSince = sent;
+        sentSince.replace(sentSince.size() - 40, 4, "mine");
         // One letter changed where the head ends on the wire.
         std::string wire;
         appendJsonText(sent, wire);
@@ -337,10 +340,11 @@ private Q_SLOTS:
         wire[last] = wire[last] == 'Z' ? 'Y' : 'Z';
         const std::string headChangedAtItsEnd = parseJson(wire)->get<std::string>();
         const SentLast sentLast = [&](const std::string& db, const std::string& key, const TextMark& mark) {
-            return db == "ledgio" && key == "sales" && mark == wireMark(sent);
+            return db == "ledgio" && key == "sales" && (mark == wireMark(sent) || mark == wireMark(sentSince));
         };
-        const PullReplyStream::SentMark sentMark = [&](const std::string& db, const std::string& key) {
-            return db == "ledgio" && key == "sales" ? std::optional<TextMark>(wireMark(sent)) : std::nullopt;
+        const PullReplyStream::SentMarks sentMarks = [&](const std::string& db, const std::string& key) {
+            return db == "ledgio" && key == "sales" ? std::vector<TextMark>{wireMark(sent), wireMark(sentSince)}
+                                                    : std::vector<TextMark>();
         };
         struct Case
         {
@@ -350,6 +354,7 @@ private Q_SLOTS:
         };
         const std::vector<Case> cases = {
             {"this computer's own", sent, "left out"},
+            {"sent since, its answer lost", sentSince, "left out"},
             {"a sale on top", newOnTop, "read"},
             {"the head changed at its very end", headChangedAtItsEnd, "read"},
             {"changed below the head", changedBelow, "asked again"},
@@ -362,7 +367,7 @@ private Q_SLOTS:
             const std::string expected = "ledgio/sales=" + (std::string_view(c.read) == "read" ? c.data : "<left out>");
             for (const std::size_t cut : {std::size_t(1), std::size_t(7), std::size_t(4096), TextMark::kHead,
                                           whole.size() + 1}) {
-                PullReplyStream stream(sentMark);
+                PullReplyStream stream(sentMarks);
                 for (std::size_t from = 0; from < whole.size(); from += cut)
                     stream.add(std::string_view(whole).substr(from, cut));
                 const PullReply reply = readPullReply(stream, sentLast);

@@ -291,6 +291,71 @@ private Q_SLOTS:
         QVERIFY(await(LocalDb::instance().ledger().syncedCopy("ledgio_sales")) == text);
     }
 
+    // A send the service took whose answer never came (here: the service
+    // answered 500 after taking what was sent): the pull that brings the
+    // long text back passes it as it arrives, as the text this side holds,
+    // at once or after a restart, and does not ask for the reply again.
+    // Written again here since, the text is read after all. Either way it
+    // becomes what both hold, and is no other computer's change.
+    void aSendWhoseAnswerWasLostComesBackWithoutAskingTwice_data()
+    {
+        QTest::addColumn<bool>("restart");
+        QTest::addColumn<bool>("writtenSince");
+        QTest::newRow("at once") << false << false;
+        QTest::newRow("after a restart") << true << false;
+        QTest::newRow("written again since") << false << true;
+    }
+    void aSendWhoseAnswerWasLostComesBackWithoutAskingTwice()
+    {
+        QFETCH(bool, restart);
+        QFETCH(bool, writtenSince);
+        QVERIFY(pull());
+        QVERIFY(syncSettles());
+        // Long, and changed only after the head by which a text passing is
+        // first told apart.
+        const auto salesOf = [](const std::string& last) {
+            std::string text = "[";
+            for (int i = 0; i < 3000; ++i)
+                text += (i ? "," : "") + ("{\"id\":\"s" + std::to_string(i) + "\",\"note\":\"")
+                        + (i == 2999 ? last : "sale " + std::to_string(i)) + "\"}";
+            return text + "]";
+        };
+        const std::string both = salesOf("first");
+        await(LocalDb::instance().setString("ledgio_sales", both));
+        QVERIFY(syncSettles());
+        QVERIFY(await(LocalDb::instance().ledger().syncedCopy("ledgio_sales")) == both);
+
+        const std::size_t pushes = m_standin.requestsTo("/api/sync/push").size();
+        QVERIFY(m_standin.script("POST", "/api/sync/push", 500, Json::object()));
+        const std::string sent = salesOf("second, \"quoted\"");
+        await(LocalDb::instance().setString("ledgio_sales", sent));
+        QVERIFY(syncSettles());
+        const Json pushed = m_standin.requestsTo("/api/sync/push");
+        QCOMPARE(pushed.size(), pushes + 1);
+        const Json body = Json::parse(pushed[pushes]["body"].get<std::string>());
+        QCOMPARE(body["blobs"].size(), std::size_t(1));
+        QVERIFY(m_standin.seed(kWorkspace, Json::array({Standin::blob(
+                                               "ledgio", "ledgio_sales", body["blobs"][0]["data"].get<std::string>(),
+                                               Clock::nowUtc().addMicros(1'000'000).toIso())})));
+        const std::string held = writtenSince ? salesOf("third") : sent;
+        if (writtenSince)
+            await(LocalDb::instance().setString("ledgio_sales", held));
+        if (restart) {
+            // Opened again as a start opens it, its lists read before the pull.
+            await(LocalDb::closeAll());
+            QCOMPARE(stored("ledgio_sales"), QString::fromStdString(held));
+        }
+
+        const std::size_t pulls = m_standin.requestsTo("/api/sync/pull").size();
+        QVERIFY(pull());
+        if (!writtenSince)
+            QCOMPARE(m_standin.requestsTo("/api/sync/pull").size(), pulls + 1);
+        QCOMPARE(stored("ledgio_sales"), QString::fromStdString(held));
+        QVERIFY(await(LocalDb::instance().ledger().syncedCopy("ledgio_sales")) == sent);
+        QCOMPARE(await(LocalDb::instance().ledger().waitingCount()), writtenSince ? 1 : 0);
+        QVERIFY(await(LocalDb::instance().ledger().receivedChanges()).empty());
+    }
+
     // Quitting sends at once what waits for writes to pause.
     void aWriteHeldForAPauseIsSentWhenQuitting()
     {
