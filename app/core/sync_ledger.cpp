@@ -291,6 +291,14 @@ std::optional<std::string> readSynced(sqlite3* db, const std::string& key)
     return readValue(db, "kv_synced", key);
 }
 
+// A mark as stored: its length and hash from column `from` on, and its
+// head's hash after them when `withHead`. Hashes are stored as signed.
+TextMark storedMark(const SqliteStatement& row, int from, bool withHead)
+{
+    return TextMark{std::size_t(row.integer(from)), std::size_t(std::uint64_t(row.integer(from + 1))),
+                    withHead ? std::size_t(std::uint64_t(row.integer(from + 2))) : 0};
+}
+
 // When `text` is the text of `key` this computer sent last, the taking of
 // which it never learned: its mark.
 std::optional<TextMark> sentUnanswered(sqlite3* db, const std::string& key, std::string_view text)
@@ -409,8 +417,7 @@ void SyncLedger::recallTookLast(sqlite3* db)
     SqliteStatement query(db, "SELECT key, wire_length, wire_hash, wire_head FROM kv_synced "
                               "WHERE wire_length IS NOT NULL AND wire_hash IS NOT NULL AND wire_head IS NOT NULL");
     while (query.step()) {
-        noteTookLast(query.text(0), TextMark{std::size_t(query.integer(1)), std::size_t(std::uint64_t(query.integer(2))),
-                                             std::size_t(std::uint64_t(query.integer(3)))});
+        noteTookLast(query.text(0), storedMark(query, 1, true));
     }
     // A text sent whose answer never came, while nothing was written to its
     // key here since: the key waits still, at the turn it was sent with.
@@ -418,12 +425,8 @@ void SyncLedger::recallTookLast(sqlite3* db)
                              "JOIN kv_waiting w ON w.key = s.key AND w.turn = s.turn "
                              "WHERE s.wire_length IS NOT NULL AND s.wire_hash IS NOT NULL AND s.wire_head IS NOT NULL");
     const std::lock_guard lock(m_tookLastMutex);
-    while (sent.step()) {
-        const TextMark mark{std::size_t(sent.integer(1)), std::size_t(std::uint64_t(sent.integer(2)))};
-        const TextMark wire{std::size_t(sent.integer(3)), std::size_t(std::uint64_t(sent.integer(4))),
-                            std::size_t(std::uint64_t(sent.integer(5)))};
-        m_sentUnanswered[sent.text(0)] = {mark, wire};
-    }
+    while (sent.step())
+        m_sentUnanswered[sent.text(0)] = {storedMark(sent, 1, false), storedMark(sent, 3, true)};
 }
 
 void SyncLedger::prepareReplaced(sqlite3* db)
