@@ -111,6 +111,7 @@ StartedRun startProgram(const ProgramFolders& folders, const QString& service, c
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_DATA_HOME"), folders.root());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folders.root());
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), folders.root());
     environment.insert(QStringLiteral("LEDGIO_SERVICE_URL"), service);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + folders.display());
     environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.qpa.*=false"));

@@ -3,13 +3,24 @@
 #include "kit/bundled_fonts.h"
 #include "kit/theme.h"
 
+#include "core/detached.h"
+#include "core/file_io.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QHash>
+#include <QImage>
+#include <QIODevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QTimer>
 #include <QtMath>
 
 #include <cmath>
+#include <optional>
 
 namespace ledgio {
 
@@ -24,6 +35,128 @@ QHash<QString, QIcon>& drawn()
 {
     static QHash<QString, QIcon> icons;
     return icons;
+}
+
+// Icons taken from the fonts, kept in a file from one run to the next.
+struct KeptIcons
+{
+    QString file;
+    QByteArray drawnBy;
+    // Read from the file and not asked for yet, by key.
+    QHash<QString, QImage> unused;
+    // Asked for in this run, read or drawn, by key: written first.
+    QHash<QString, QImage> used;
+    bool changed = false;      // something drawn that the file lacks
+    bool writeAhead = false;   // a write is on its way
+};
+
+KeptIcons& kept()
+{
+    static KeptIcons icons;
+    return icons;
+}
+
+// What the file starts with, then the version of its layout.
+constexpr char kKeptMagic[] = "ledgio drawn icons";
+constexpr qint32 kKeptLayout = 1;
+// A moment after an icon is drawn, the file is written with it and any
+// drawn meanwhile: a screen draws its icons together.
+constexpr int kWriteAfterMs = 1500;
+
+QByteArray keptBytes(const KeptIcons& icons)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << QByteArray(kKeptMagic) << kKeptLayout << icons.drawnBy;
+    // Those of this run first; the file holds no more than the memory keeps.
+    QList<std::pair<QString, const QImage*>> all;
+    for (auto it = icons.used.cbegin(); it != icons.used.cend(); ++it)
+        all.append({it.key(), &it.value()});
+    for (auto it = icons.unused.cbegin(); it != icons.unused.cend() && all.size() < kMostKept; ++it)
+        all.append({it.key(), &it.value()});
+    if (all.size() > kMostKept)
+        all.resize(kMostKept);
+    out << qint32(all.size());
+    for (const auto& [key, image] : all) {
+        out << key << qint32(image->width()) << qint32(image->height());
+        out.writeRawData(reinterpret_cast<const char*>(image->constBits()), int(image->sizeInBytes()));
+    }
+    return bytes;
+}
+
+// The icons a file holds, when it was written by `drawnBy` and reads whole;
+// nothing otherwise.
+std::optional<QHash<QString, QImage>> keptIn(const QByteArray& bytes, const QByteArray& drawnBy)
+{
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_6_4);
+    QByteArray magic;
+    qint32 layout = 0;
+    QByteArray by;
+    qint32 count = 0;
+    in >> magic >> layout >> by >> count;
+    if (in.status() != QDataStream::Ok || magic != kKeptMagic || layout != kKeptLayout || by != drawnBy || count < 0
+        || count > kMostKept)
+        return std::nullopt;
+    QHash<QString, QImage> icons;
+    for (qint32 i = 0; i < count; ++i) {
+        QString key;
+        qint32 width = 0;
+        qint32 height = 0;
+        in >> key >> width >> height;
+        if (in.status() != QDataStream::Ok || width <= 0 || height <= 0 || width > 1024 || height > 1024)
+            return std::nullopt;
+        QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+        const int length = int(image.sizeInBytes());
+        if (in.readRawData(reinterpret_cast<char*>(image.bits()), length) != length)
+            return std::nullopt;
+        icons.insert(key, image);
+    }
+    if (!in.atEnd())
+        return std::nullopt;
+    return icons;
+}
+
+QCoro::Task<> writeKept()
+{
+    KeptIcons& icons = kept();
+    // Whatever is drawn while this write is on its way goes in the next.
+    while (icons.changed && !icons.file.isEmpty()) {
+        icons.changed = false;
+        co_await writeFileAsync(icons.file, keptBytes(icons), FileModes::OwnerOnly);
+    }
+    icons.writeAhead = false;
+}
+
+// Writes the file a moment from now, unless a write is on its way.
+void writeSoon()
+{
+    KeptIcons& icons = kept();
+    if (icons.writeAhead || icons.file.isEmpty())
+        return;
+    icons.writeAhead = true;
+    QTimer::singleShot(kWriteAfterMs, qApp, []() { detached(writeKept()); });
+}
+
+// Keeps a freshly drawn icon for the next runs.
+void keep(const QString& key, const QPixmap& pixmap)
+{
+    KeptIcons& icons = kept();
+    if (icons.file.isEmpty())
+        return;
+    if (icons.used.size() >= kMostKept)
+        icons.used.clear();
+    icons.used.insert(key, pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    icons.changed = true;
+    writeSoon();
+}
+
+QIcon iconOf(const QPixmap& pixmap)
+{
+    QIcon icon(pixmap);
+    icon.addPixmap(pixmap, QIcon::Disabled);
+    return icon;
 }
 
 enum class Sign { None, Tick, Cross, Left, Right, Up, Down, UpRight, Plus, Minus, Warning, Turn, TurnBack, Pencil };
@@ -145,7 +278,7 @@ void drawSign(QPainter& painter, const QRectF& box, Sign sign, const QColor& col
     painter.restore();
 }
 
-QIcon draw(const QString& glyph, const QColor& color, int size, const QFont& font)
+QPixmap draw(const QString& glyph, const QColor& color, int size, const QFont& font)
 {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
@@ -154,9 +287,7 @@ QIcon draw(const QString& glyph, const QColor& color, int size, const QFont& fon
     painter.setFont(font);
     GlyphIcon::paint(painter, pixmap.rect(), glyph, color);
     painter.end();
-    QIcon icon(pixmap);
-    icon.addPixmap(pixmap, QIcon::Disabled);
-    return icon;
+    return pixmap;
 }
 
 }  // namespace
@@ -171,12 +302,82 @@ QIcon GlyphIcon::make(const QString& glyph, const QColor& color, int size)
         return *found;
     if (icons.size() >= kMostKept)
         icons.clear();
+    // Signs drawn as lines cost nothing to draw again; those from the fonts
+    // are taken as an earlier run kept them.
+    const bool fromFonts = signOf(glyph) == Sign::None;
+    KeptIcons& keptIcons = kept();
+    if (fromFonts) {
+        if (const auto found = keptIcons.unused.constFind(key); found != keptIcons.unused.cend()) {
+            const QImage image = *found;
+            keptIcons.unused.erase(found);
+            keptIcons.used.insert(key, image);
+            QIcon icon = iconOf(QPixmap::fromImage(image));
+            icons.insert(key, icon);
+            return icon;
+        }
+        if (const auto found = keptIcons.used.constFind(key); found != keptIcons.used.cend()) {
+            QIcon icon = iconOf(QPixmap::fromImage(*found));
+            icons.insert(key, icon);
+            return icon;
+        }
+    }
     QFont font = LedgioTheme::font();
     font.setFamilies(BundledFonts::fallbackFamilies() + QStringList{QStringLiteral("Cairo")});
     font.setPixelSize(qRound(size * 0.78));
-    QIcon icon = draw(glyph, color, size, font);
+    const QPixmap pixmap = draw(glyph, color, size, font);
+    if (fromFonts)
+        keep(key, pixmap);
+    QIcon icon = iconOf(pixmap);
     icons.insert(key, icon);
     return icon;
+}
+
+QCoro::Task<int> GlyphIcon::keepBetweenRuns(QString file, QByteArray drawnBy)
+{
+    KeptIcons& icons = kept();
+    icons.file = file;
+    icons.drawnBy = drawnBy;
+    icons.unused.clear();
+    const std::optional<QByteArray> bytes = co_await readFileAsync(file);
+    // Another file or program asked for meanwhile: this one is not theirs.
+    if (icons.file != file || icons.drawnBy != drawnBy)
+        co_return 0;
+    std::optional<QHash<QString, QImage>> read = bytes ? keptIn(*bytes, drawnBy) : std::nullopt;
+    if (!read) {
+        // Written again with what this run draws.
+        if (bytes) {
+            icons.changed = true;
+            writeSoon();
+        }
+        co_return 0;
+    }
+    for (auto it = read->cbegin(); it != read->cend(); ++it) {
+        if (!icons.used.contains(it.key()))
+            icons.unused.insert(it.key(), it.value());
+    }
+    co_return int(read->size());
+}
+
+QByteArray GlyphIcon::drawnByThisProgram()
+{
+    // The program as built (its file changes with every build and update),
+    // the library that draws, and the fonts it brings.
+    QByteArray by;
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    by += program.fileName().toUtf8() + ' ' + QByteArray::number(program.size()) + ' '
+          + QByteArray::number(program.lastModified().toMSecsSinceEpoch()) + ' ' + qVersion();
+    for (const QString& font : BundledFonts::files())
+        by += ' ' + QByteArray::number(QFileInfo(font).size());
+    return by;
+}
+
+void GlyphIcon::forgetDrawn()
+{
+    drawn().clear();
+    KeptIcons& icons = kept();
+    icons.unused.clear();
+    icons.used.clear();
+    icons.changed = false;
 }
 
 bool GlyphIcon::isDrawn(const QString& glyph)

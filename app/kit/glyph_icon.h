@@ -2,7 +2,9 @@
 
 #include "kit/theme.h"
 
+#include <QByteArray>
 #include <QColor>
+#include <QCoroTask>
 #include <QIcon>
 #include <QRectF>
 #include <QString>
@@ -25,6 +27,21 @@ public:
     // Paints `glyph` centred in `area` in `color`: a drawn sign as lines
     // scaled to the area, any other character with the painter's font.
     static void paint(QPainter& painter, const QRectF& area, const QString& glyph, const QColor& color);
+
+    // Icons taken from the fonts are kept in `file` from one run to the
+    // next: a colour emoji is decoded from its font each time it is drawn,
+    // and a start draws dozens of them. Those an earlier run kept are read
+    // (off the interface thread) and taken as they are while `drawnBy` is
+    // what drew them; those drawn since are written to the file a moment
+    // after. An unreadable file, or one drawn by anything else, is drawn
+    // again and replaced. Gives how many icons were read.
+    static QCoro::Task<int> keepBetweenRuns(QString file, QByteArray drawnBy);
+    // What draws the icons in this run: the program and the fonts it
+    // brings, as keepBetweenRuns tells one run's icons from another's.
+    static QByteArray drawnByThisProgram();
+    // Lets go of every icon drawn or read so far, kept ones included, as a
+    // new run starts.
+    static void forgetDrawn();
 };
 
 }  // namespace ledgio

@@ -24,6 +24,7 @@
 #include "core/server_sync_service.h"
 #include "core/sync_auth.h"
 #include "kit/block_meter.h"
+#include "kit/glyph_icon.h"
 #include "kit/keyboard_habits.h"
 #include "kit/theme.h"
 
@@ -168,6 +169,9 @@ QCoro::Task<LedgioApp*> startApplication(QWidget* view)
     // A benchmark asks for the interface thread's stalls and moments.
     BlockMeter::startFromEnvironment();
     LedgioTheme::loadFonts();
+    // The icons an earlier run drew from the fonts, before any screen draws them.
+    co_await GlyphIcon::keepBetweenRuns(QDir(Folders::get().cache()).filePath(QStringLiteral("drawn-icons")),
+                                        GlyphIcon::drawnByThisProgram());
     // The page the browser shows after a Google sign-in, in the program's colours.
     GoogleDesktopAuth::instance().setPageColours(LedgioTheme::paper(PaperColour::Brand),
                                                  LedgioTheme::paper(PaperColour::OnColour));

@@ -33,4 +33,12 @@ QString StandardFolders::documents() const
     return made(QDir(base).filePath(QStringLiteral("Ledgio")));
 }
 
+QString StandardFolders::cache() const
+{
+    // Made from the stores (the icons drawn): for this user alone too.
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    PrivateFiles::makeFolder(path);
+    return path;
+}
+
 }  // namespace ledgio

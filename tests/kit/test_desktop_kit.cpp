@@ -2,6 +2,7 @@
 #include "kit/desktop_layout.h"
 #include "kit/desktop_sidebar.h"
 #include "core/ledgio_notification_service.h"
+#include "core/file_io.h"
 #include "core/number_text.h"
 #include "core/value_notifier.h"
 #include "kit/app_dialog.h"
@@ -220,6 +221,56 @@ class DesktopKitTest : public QObject
 
 private Q_SLOTS:
     void cleanup() { m_window.reset(); }
+
+    // Icons drawn from the fonts are kept for the next run, which takes
+    // them as they were drawn; a file another program or other fonts drew,
+    // or one cut short, is drawn again and written whole.
+    void iconsFromTheFontsAreKeptForTheNextRun()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("cache/drawn-icons"));
+        const auto pixels = [](const QIcon& icon) { return icon.pixmap(40, 40).toImage().convertToFormat(QImage::Format_ARGB32); };
+        const QString receipt = QStringLiteral("🧾");
+        const QColor ink = LedgioTheme::colour(ColourRole::Ink);
+
+        GlyphIcon::forgetDrawn();
+        QCOMPARE(test::await(GlyphIcon::keepBetweenRuns(file, "this program")), 0);
+        const QImage drawn = pixels(GlyphIcon::make(receipt, ink, 40));
+        const QImage box = pixels(GlyphIcon::make(QStringLiteral("📦"), ink, 40));
+        GlyphIcon::make(QStringLiteral("✓"), ink, 40);  // a sign drawn as lines: nothing to keep
+        QTRY_VERIFY(QFileInfo(file).size() > 0);
+
+        // The next run: both icons from the fonts are read and shown as drawn.
+        GlyphIcon::forgetDrawn();
+        QCOMPARE(test::await(GlyphIcon::keepBetweenRuns(file, "this program")), 2);
+        QCOMPARE(pixels(GlyphIcon::make(receipt, ink, 40)), drawn);
+        QCOMPARE(pixels(GlyphIcon::make(QStringLiteral("📦"), ink, 40)), box);
+
+        // Another program's file is not taken; once this run drew an icon
+        // the file is its own.
+        GlyphIcon::forgetDrawn();
+        const QByteArray before = [&file]() {
+            QFile read(file);
+            return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
+        }();
+        QCOMPARE(test::await(GlyphIcon::keepBetweenRuns(file, "another build")), 0);
+        QCOMPARE(pixels(GlyphIcon::make(receipt, ink, 40)), drawn);
+        QTRY_VERIFY(test::await(readFileAsync(file)).value_or(QByteArray()) != before);
+        const qint64 whole = QFileInfo(file).size();
+        GlyphIcon::forgetDrawn();
+        QCOMPARE(test::await(GlyphIcon::keepBetweenRuns(file, "another build")), 1);
+
+        // A file cut short is drawn again and written whole.
+        QFile::resize(file, QFileInfo(file).size() - 100);
+        GlyphIcon::forgetDrawn();
+        QCOMPARE(test::await(GlyphIcon::keepBetweenRuns(file, "another build")), 0);
+        QCOMPARE(pixels(GlyphIcon::make(receipt, ink, 40)), drawn);
+        QTRY_COMPARE(QFileInfo(file).size(), whole);
+        GlyphIcon::forgetDrawn();
+        QCOMPARE(test::await(GlyphIcon::keepBetweenRuns(file, "another build")), 1);
+        QCOMPARE(pixels(GlyphIcon::make(receipt, ink, 40)), drawn);
+        GlyphIcon::forgetDrawn();
+    }
 
     void modulePopupSize_data()
     {

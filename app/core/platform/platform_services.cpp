@@ -20,6 +20,11 @@ Folders& Folders::get()
     return PlatformRegistry::instance().get<Folders>(PluginKind::Folders);
 }
 
+QString Folders::cache() const
+{
+    return applicationSupport() + QStringLiteral("/cache");
+}
+
 SqliteDatabases& SqliteDatabases::get()
 {
     return PlatformRegistry::instance().get<SqliteDatabases>(PluginKind::Sqlite);
