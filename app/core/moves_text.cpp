@@ -28,7 +28,11 @@ std::size_t pastValue(std::string_view text, std::size_t at)
             ++at;
         return at;
     }
-    std::vector<char> open;
+    // The closing marks awaited, innermost last. The moves' writer nests
+    // a few levels; a deeper text is left to the whole reader.
+    constexpr std::size_t kDeepest = 32;
+    char open[kDeepest];
+    std::size_t depth = 0;
     while (at < text.size()) {
         const char c = text[at];
         if (c == '"') {
@@ -38,12 +42,13 @@ std::size_t pastValue(std::string_view text, std::size_t at)
             continue;
         }
         if (c == '{' || c == '[') {
-            open.push_back(c == '{' ? '}' : ']');
-        } else if (c == '}' || c == ']') {
-            if (open.empty() || open.back() != c)
+            if (depth == kDeepest)
                 return std::string_view::npos;
-            open.pop_back();
-            if (open.empty())
+            open[depth++] = c == '{' ? '}' : ']';
+        } else if (c == '}' || c == ']') {
+            if (depth == 0 || open[depth - 1] != c)
+                return std::string_view::npos;
+            if (--depth == 0)
                 return at + 1;
         }
         ++at;
@@ -54,10 +59,16 @@ std::size_t pastValue(std::string_view text, std::size_t at)
 // One record's moves in the text: its key as read, and where its member lies.
 struct Member
 {
-    std::string key;
+    std::string_view plain;              // the key as written, when it holds no escape
+    std::optional<std::string> decoded;  // the key read, when it does
     std::size_t begin = 0;  // the key's opening quote
     std::size_t end = 0;    // just past its value
+
+    std::string_view key() const { return decoded ? std::string_view(*decoded) : plain; }
 };
+
+// Record keys, looked up by their text as it stands in the stored text too.
+using KeySet = std::set<std::string, std::less<>>;
 
 // The members of a map's text, in their order; nothing when the text is
 // not one map, or holds a key twice or out of order.
@@ -83,14 +94,14 @@ std::optional<std::vector<Member>> membersOf(std::string_view text)
             return std::nullopt;
         const std::string_view quoted = text.substr(at, keyEnd - at);
         if (quoted.find('\\') == std::string_view::npos) {
-            member.key.assign(quoted.substr(1, quoted.size() - 2));
+            member.plain = quoted.substr(1, quoted.size() - 2);
         } else {
             const std::optional<Json> key = parseJson(quoted);
             if (!key || !key->is_string())
                 return std::nullopt;
-            member.key = key->get<std::string>();
+            member.decoded = key->get<std::string>();
         }
-        if (!members.empty() && !(members.back().key < member.key))
+        if (!members.empty() && !(members.back().key() < member.key()))
             return std::nullopt;
         at = jsonSkipBlanks(text, keyEnd);
         if (at >= text.size() || text[at] != ':')
@@ -116,10 +127,9 @@ std::optional<std::vector<Member>> membersOf(std::string_view text)
 
 // The records whose counts the moves would note: a count that is a number
 // and was none, or another one.
-std::set<std::string> movedKeys(const RecordMerge::Counts& before, const RecordMerge::Counts& after,
-                                std::size_t counters)
+KeySet movedKeys(const RecordMerge::Counts& before, const RecordMerge::Counts& after, std::size_t counters)
 {
-    std::set<std::string> keys;
+    KeySet keys;
     for (const auto& [key, values] : after) {
         const auto was = before.find(key);
         for (std::size_t c = 0; c < counters && c < values.size(); ++c) {
@@ -139,7 +149,7 @@ std::set<std::string> movedKeys(const RecordMerge::Counts& before, const RecordM
 // The stored text with the moves of `keys` put as `moves` holds them, in
 // the order of the keys; every other record's moves stay as they are
 // written.
-std::string spliced(std::string_view stored, const std::vector<Member>& members, const std::set<std::string>& keys,
+std::string spliced(std::string_view stored, const std::vector<Member>& members, const KeySet& keys,
                     const RecordMerge::Moves& moves)
 {
     std::string text;
@@ -151,8 +161,8 @@ std::string spliced(std::string_view stored, const std::vector<Member>& members,
         text.append(member);
     };
     auto next = moves.begin();
-    const auto putNotedBefore = [&](const std::string* key) {
-        for (; next != moves.end() && (!key || next->first < *key); ++next) {
+    const auto putNotedBefore = [&](std::optional<std::string_view> key) {
+        for (; next != moves.end() && (!key || std::string_view(next->first) < *key); ++next) {
             RecordMerge::Moves one;
             one.emplace(next->first, next->second);
             const std::string written = RecordMerge::writeMoves(one);
@@ -160,12 +170,12 @@ std::string spliced(std::string_view stored, const std::vector<Member>& members,
         }
     };
     for (const Member& member : members) {
-        putNotedBefore(&member.key);
-        if (keys.count(member.key))
+        putNotedBefore(member.key());
+        if (keys.count(member.key()))
             continue;  // noted: put in its place above, or gone
         put(stored.substr(member.begin, member.end - member.begin));
     }
-    putNotedBefore(nullptr);
+    putNotedBefore(std::nullopt);
     text += '}';
     return text;
 }
@@ -174,12 +184,12 @@ std::string spliced(std::string_view stored, const std::vector<Member>& members,
 const Member* memberOf(const std::vector<Member>& members, const std::string& key)
 {
     const auto found = std::lower_bound(members.begin(), members.end(), key,
-                                        [](const Member& member, const std::string& k) { return member.key < k; });
-    return found != members.end() && found->key == key ? &*found : nullptr;
+                                        [](const Member& member, const std::string& k) { return member.key() < k; });
+    return found != members.end() && found->key() == key ? &*found : nullptr;
 }
 
 // The moves of the records `keys` names that the text holds, read.
-RecordMerge::Moves movesOf(std::string_view stored, const std::vector<Member>& members, const std::set<std::string>& keys)
+RecordMerge::Moves movesOf(std::string_view stored, const std::vector<Member>& members, const KeySet& keys)
 {
     std::string held = "{";
     for (const std::string& key : keys) {
@@ -208,7 +218,7 @@ std::optional<Noted> noteMoves(std::string_view stored, const RecordMerge::Count
     const std::optional<std::vector<Member>> members = membersOf(stored);
     if (!members)
         return std::nullopt;
-    const std::set<std::string> keys = movedKeys(before, after, counters.size());
+    const KeySet keys = movedKeys(before, after, counters.size());
     if (keys.empty())
         return Noted{};
     // The moves of those records alone, read, noted and written as the whole would be.
@@ -251,7 +261,7 @@ std::optional<SlotsSet> setSlots(std::string_view stored, std::string_view count
             ++same;
         lead.resize(same);
     }
-    std::set<std::string> keys;
+    KeySet keys;
     for (std::size_t at = stored.find(lead); at != std::string_view::npos; at = stored.find(lead, at + 1)) {
         const std::size_t end = stored.find('"', at + 1);
         if (end == std::string_view::npos)
@@ -261,7 +271,7 @@ std::optional<SlotsSet> setSlots(std::string_view stored, std::string_view count
         const auto after = std::upper_bound(members->begin(), members->end(), at,
                                             [](std::size_t place, const Member& member) { return place < member.begin; });
         if (after != members->begin() && at < std::prev(after)->end)
-            keys.insert(std::prev(after)->key);
+            keys.emplace(std::prev(after)->key());
     }
     for (const SlotToSet& slot : toSet) {
         for (const auto& [key, moved] : slot.moved)
