@@ -74,6 +74,43 @@ private:
     QTableView* m_view;
 };
 
+// The columns of a list sized to their text while it is shown.
+class FitWhileShown : public QObject
+{
+public:
+    explicit FitWhileShown(QTableView* view)
+        : QObject(view),
+          m_view(view)
+    {
+        setObjectName(QStringLiteral("fitWhileShown"));
+        view->installEventFilter(this);
+    }
+
+    void add(int column)
+    {
+        m_columns.push_back(column);
+        apply();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_view && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+            apply();
+        return false;
+    }
+
+private:
+    void apply()
+    {
+        const auto mode = m_view->isVisible() ? QHeaderView::ResizeToContents : QHeaderView::Interactive;
+        for (const int column : m_columns)
+            m_view->horizontalHeader()->setSectionResizeMode(column, mode);
+    }
+
+    QTableView* m_view;
+    std::vector<int> m_columns;
+};
+
 }  // namespace
 
 RecordTableView::RecordTableView(QAbstractItemModel* model, int actionsColumn, int rowHeight, bool opensRows,
@@ -147,6 +184,20 @@ void RecordTableView::arrange(QTableView* view, QAbstractItemModel* model, int a
     // sight, not over a thousand rows each time the list changes.
     view->horizontalHeader()->setResizeContentsPrecision(0);
     RowMenuFilter::give(view);
+}
+
+void RecordTableView::fitToRowsInSight(QTableView* view, int column)
+{
+    // Sized over the rows in sight alone.
+    view->horizontalHeader()->setResizeContentsPrecision(0);
+    FitWhileShown* fit = nullptr;
+    for (QObject* child : view->children()) {
+        if (child->objectName() == QLatin1String("fitWhileShown") && (fit = dynamic_cast<FitWhileShown*>(child)))
+            break;
+    }
+    if (!fit)
+        fit = new FitWhileShown(view);
+    fit->add(column);
 }
 
 QAction* RecordTableView::addRowAction(QTableView* view, const QString& text, const QKeySequence& shortcut,

@@ -38,6 +38,10 @@ public:
     // view and the menu entry run `onRow` with the current row.
     static QAction* addRowAction(QTableView* view, const QString& text, const QKeySequence& shortcut,
                                  std::function<void(int row)> onRow);
+    // Sizes `column` of `view` to its text over the rows in sight, whenever
+    // the list changes while it is shown. Hidden, it keeps its width: a
+    // hidden list would be measured over every row, each time it changes.
+    static void fitToRowsInSight(QTableView* view, int column);
 
     // Does for `row` what Return on it does: opens it in a view that opens
     // rows, edits it in one that does not (once something answers).

@@ -123,7 +123,7 @@ void InstContractsScreen::build()
     rows->setObjectName(QStringLiteral("contractRows"));
     rows->setAccessibleName(t("contracts"));
     // The period is read whole: its column takes the width its dates need.
-    rows->horizontalHeader()->setSectionResizeMode(ContractListModel::PeriodColumn, QHeaderView::ResizeToContents);
+    RecordTableView::fitToRowsInSight(rows, ContractListModel::PeriodColumn);
     auto* delegate = new ContractRowDelegate(t("edit"), t("delete"), rows);
     rows->setItemDelegate(delegate);
     connect(delegate, &RecordRowDelegate::editRequested, rows,

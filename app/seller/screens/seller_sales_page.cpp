@@ -2,6 +2,7 @@
 #include "seller/screens/seller_read_failure.h"
 
 #include "core/number_text.h"
+#include "kit/record_table_view.h"
 #include "kit/glyph_icon.h"
 #include "kit/theme.h"
 #include "l10n/app_localizations.h"
@@ -59,10 +60,8 @@ SellerSalesPage::SellerSalesPage(SellerDataSource& source, QString sellerId, QSt
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setShowGrid(false);
     m_list->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    // Sized to the rows in sight, not measured over a thousand rows.
-    m_list->horizontalHeader()->setResizeContentsPrecision(0);
-    m_list->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    m_list->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    RecordTableView::fitToRowsInSight(m_list, 1);
+    RecordTableView::fitToRowsInSight(m_list, 2);
     m_list->hide();
     layout->addWidget(m_list, 1);
 

@@ -1,6 +1,7 @@
 #include "seller/screens/seller_tiers_screen.h"
 #include "seller/screens/seller_read_failure.h"
 
+#include "kit/record_table_view.h"
 #include "kit/keyboard_habits.h"
 #include "kit/glyph_icon.h"
 #include "l10n/app_localizations.h"
@@ -75,10 +76,8 @@ SellerTiersScreen::SellerTiersScreen(SellerDataSource& source, QString language,
     m_table->setShowGrid(false);
     m_table->setAlternatingRowColors(true);
     m_table->horizontalHeader()->setSectionResizeMode(SellerCustomerListModel::Name, QHeaderView::Stretch);
-    // Sized to the rows in sight, not measured over a thousand rows.
-    m_table->horizontalHeader()->setResizeContentsPrecision(0);
-    m_table->horizontalHeader()->setSectionResizeMode(SellerCustomerListModel::Phone, QHeaderView::ResizeToContents);
-    m_table->horizontalHeader()->setSectionResizeMode(SellerCustomerListModel::Balance, QHeaderView::ResizeToContents);
+    RecordTableView::fitToRowsInSight(m_table, SellerCustomerListModel::Phone);
+    RecordTableView::fitToRowsInSight(m_table, SellerCustomerListModel::Balance);
     layout->addWidget(m_table, 1);
     KeyboardHabits::leadToResults(m_search, m_table);
 
