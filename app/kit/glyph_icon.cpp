@@ -323,7 +323,7 @@ QIcon GlyphIcon::make(const QString& glyph, const QColor& color, int size)
     }
     QFont font = LedgioTheme::font();
     font.setFamilies(BundledFonts::fallbackFamilies() + QStringList{QStringLiteral("Cairo")});
-    font.setPixelSize(qRound(size * 0.78));
+    font.setPixelSize(qRound(size * kGlyphShare));
     const QPixmap pixmap = draw(glyph, color, size, font);
     if (fromFonts)
         keep(key, pixmap);

@@ -20,6 +20,8 @@ namespace ledgio {
 class GlyphIcon
 {
 public:
+    // A character's share of the icon's side: its font's pixel size.
+    static constexpr double kGlyphShare = 0.78;
     // `color` tints symbols; colour emoji keep their own colours.
     static QIcon make(const QString& glyph, const QColor& color = LedgioTheme::colour(ColourRole::Ink), int size = 48);
     // Whether `glyph` is one of the signs drawn as lines.

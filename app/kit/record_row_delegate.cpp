@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QFontInfo>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
@@ -99,11 +100,24 @@ void RecordRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         QFont bold = option.font;
         bold.setBold(true);
         painter->setFont(bold);
+        const QString glyph = badge.toString();
         // An arrow or a tick is drawn: the bundled fonts have none.
-        if (GlyphIcon::isDrawn(badge.toString()))
-            GlyphIcon::paint(*painter, QRectF(circle).adjusted(8, 8, -8, -8), badge.toString(), color);
-        else
-            painter->drawText(circle, Qt::AlignCenter, badge.toString());
+        if (GlyphIcon::isDrawn(glyph)) {
+            GlyphIcon::paint(*painter, QRectF(circle).adjusted(8, 8, -8, -8), glyph, color);
+        } else if (!glyph.isEmpty() && glyph.at(0).isHighSurrogate()) {
+            // A pictograph, as an icon of the text's size drawn once: a
+            // colour emoji is decoded from its font at every drawing, for
+            // every row in sight.
+            const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+            const int side = qRound(QFontInfo(bold).pixelSize() / GlyphIcon::kGlyphShare);
+            const QPixmap drawn =
+                    GlyphIcon::make(glyph, color, qRound(side * ratio)).pixmap(QSize(side, side), ratio);
+            painter->drawPixmap(QRectF(QPointF(circle.center()) - QPointF(side, side) / 2.0 + QPointF(0.5, 0.5),
+                                       QSizeF(side, side)),
+                                drawn, QRectF(drawn.rect()));
+        } else {
+            painter->drawText(circle, Qt::AlignCenter, glyph);
+        }
         if (rtl)
             area.setRight(circle.left() - kPad);
         else
