@@ -919,6 +919,7 @@ void LocalDb::announceLocalWrite() const
 
 QCoro::Task<> LocalDb::setStringFromServer(std::string key, std::string data, DateTime time)
 {
+    const CountedWrite counted(*this);
     sqlite3* db = co_await database();
     auto text = std::make_shared<const std::string>(std::move(data));
     co_await onDbThread([this, db, key, text, at = time.toIso()]() {
@@ -1332,7 +1333,23 @@ std::uint64_t LocalDb::serverWrites(const std::string& key) const
 QCoro::Task<> LocalDb::caughtUp()
 {
     co_await database();
+    // Only a pull's or a restore's writes move what a reader compares: with
+    // none asked for, the reader need not wait behind the store's other
+    // work (a send reading every list, another screen's reads).
+    if (m_countedWrites.load() == 0)
+        co_return;
     co_await onDbThread([]() {});
+}
+
+LocalDb::CountedWrite::CountedWrite(LocalDb& store)
+    : m_store(store)
+{
+    ++m_store.m_countedWrites;
+}
+
+LocalDb::CountedWrite::~CountedWrite()
+{
+    --m_store.m_countedWrites;
 }
 
 void LocalDb::countServerWrite(const std::string& key)
@@ -1439,6 +1456,7 @@ QCoro::Task<std::vector<KvRow>> LocalDb::exportAllWithTimestamps()
 
 QCoro::Task<> LocalDb::importAll(Json entries)
 {
+    const CountedWrite counted(*this);
     sqlite3* db = co_await database();
     co_await onDbThread([this, db, entries = std::move(entries), at = Clock::now().toIso()]() {
         m_ledger.forgetAllTookLast();
@@ -1636,6 +1654,7 @@ QCoro::Task<> LocalDb::copyTo(QString path)
 
 QCoro::Task<> LocalDb::putBack(QString path)
 {
+    const CountedWrite counted(*this);
     sqlite3* db = co_await database();
     co_await onDbThread([this, db, path]() {
         m_ledger.forgetAllTookLast();

@@ -311,9 +311,23 @@ public:
     // How many times the whole store was replaced (a restore) since the
     // start, counted as it is replaced, before the news of it goes out.
     std::uint64_t replacements() const { return m_replacements.load(); }
-    // Ends once all the work asked of the store before it has run: what a
-    // pull or a restore asked for by then wrote is counted by then.
+    // Ends once what a pull or a restore asked of the store before it
+    // wrote is counted: at once while none is under way, else once all the
+    // work asked of the store before it has run.
     QCoro::Task<> caughtUp();
+    // A write of a pull or a restore under way, from the moment it is asked
+    // for until it is done: what caughtUp waits for.
+    class CountedWrite
+    {
+    public:
+        explicit CountedWrite(LocalDb& store);
+        ~CountedWrite();
+        CountedWrite(const CountedWrite&) = delete;
+        CountedWrite& operator=(const CountedWrite&) = delete;
+
+    private:
+        LocalDb& m_store;
+    };
     // The stored list of maps; empty for a missing key or content of any other shape.
     QCoro::Task<RecordList> loadList(std::string key);
     // The stored map with every value as text; empty for missing or other content.
@@ -391,6 +405,7 @@ private:
     std::map<std::string, std::uint64_t> m_serverWrites;
     mutable std::atomic<std::uint64_t> m_changes{0};
     std::atomic<std::uint64_t> m_replacements{0};
+    std::atomic<int> m_countedWrites{0};  // CountedWrite under way
     // Guards what the store knows of its writes (the maps below), asked
     // from any thread.
     mutable std::mutex m_tookLastMutex;

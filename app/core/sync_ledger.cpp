@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <array>
+#include <deque>
 #include <map>
 #include <set>
 #include <tuple>
@@ -625,13 +626,16 @@ QCoro::Task<int> SyncLedger::mergeFromServer(std::vector<PulledEntry> entries, s
     std::map<std::string, sqlite3*> handles;
     std::map<std::string, LocalDb*> stores;
     for (const auto& entry : entries) {
-        if (handles.count(entry.dbName))
-            continue;
-        if (LocalDb* store = LocalDb::forSyncName(entry.dbName)) {
-            handles[entry.dbName] = co_await store->database();
-            stores[entry.dbName] = store;
-        }
+        if (LocalDb* store = LocalDb::forSyncName(entry.dbName))
+            stores.emplace(entry.dbName, store);
     }
+    // Counted as asked for from now on: a reader of the stores' lists
+    // waits for it.
+    std::deque<LocalDb::CountedWrite> counted;
+    for (const auto& [name, store] : stores)
+        counted.emplace_back(*store);
+    for (const auto& [name, store] : stores)
+        handles[name] = co_await store->database();
     // The entries written, announced once back on the interface thread.
     auto writtenKeys = std::make_shared<std::vector<std::pair<std::string, std::string>>>();
     auto refused = std::make_shared<QStringList>();

@@ -13,12 +13,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
+#include <future>
 #include <thread>
 
 using namespace ledgio;
@@ -200,6 +202,43 @@ private Q_SLOTS:
         await(main().setString("ledgio_invoice_seq", stored.toStdString()));
         QVERIFY_THROWS_EXCEPTION(CounterError, await(LedgioDataManager::nextInvoiceSerial()));
         QCOMPARE(q(await(main().getString("ledgio_invoice_seq"))), stored);
+    }
+
+    // A reader of the lists waits for what a pull or a restore under way
+    // writes, and for nothing else: a send reading every list, or another
+    // screen's reads, hold up none of them.
+    void aReaderWaitsForAPullsWritesAlone()
+    {
+        await(main().setString("warm", "\"up\""));
+        const auto watch = [](QCoro::Task<> task, bool* done) -> QCoro::Task<> {
+            co_await std::move(task);
+            *done = true;
+        };
+        // The worker held by a long job of its own.
+        std::promise<void> gate;
+        std::shared_future<void> open = gate.get_future().share();
+        bool released = false;
+        auto held = watch(onDbThread([open]() { open.wait(); }), &released);
+        auto release = qScopeGuard([&gate]() { gate.set_value(); });
+
+        bool caught = false;
+        auto alone = watch(main().caughtUp(), &caught);
+        QTRY_VERIFY(caught);
+        QVERIFY(!released);
+
+        // A pull's write asked for behind it: the reader waits until it is counted.
+        bool written = false;
+        auto pulled = watch(main().setStringFromServer("pulled", "\"there\"", Clock::now()), &written);
+        caught = false;
+        auto behind = watch(main().caughtUp(), &caught);
+        QCoreApplication::processEvents();
+        QVERIFY(!caught);
+        QCOMPARE(main().serverWrites("pulled"), std::uint64_t(0));
+        release.dismiss();
+        gate.set_value();
+        QTRY_VERIFY(caught);
+        QCOMPARE(main().serverWrites("pulled"), std::uint64_t(1));
+        QTRY_VERIFY(written && released);
     }
 
     void writesQueuedAtQuitAreKept()
