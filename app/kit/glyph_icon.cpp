@@ -307,13 +307,10 @@ QIcon GlyphIcon::make(const QString& glyph, const QColor& color, int size)
     const bool fromFonts = signOf(glyph) == Sign::None;
     KeptIcons& keptIcons = kept();
     if (fromFonts) {
+        // Read from the file: asked for in this run from now on.
         if (const auto found = keptIcons.unused.constFind(key); found != keptIcons.unused.cend()) {
-            const QImage image = *found;
+            keptIcons.used.insert(key, *found);
             keptIcons.unused.erase(found);
-            keptIcons.used.insert(key, image);
-            QIcon icon = iconOf(QPixmap::fromImage(image));
-            icons.insert(key, icon);
-            return icon;
         }
         if (const auto found = keptIcons.used.constFind(key); found != keptIcons.used.cend()) {
             QIcon icon = iconOf(QPixmap::fromImage(*found));

@@ -86,6 +86,14 @@ public:
         view->installEventFilter(this);
     }
 
+    // The view's one, made the first time.
+    static FitWhileShown* of(QTableView* view)
+    {
+        if (auto* fit = view->findChild<FitWhileShown*>(QStringLiteral("fitWhileShown"), Qt::FindDirectChildrenOnly))
+            return fit;
+        return new FitWhileShown(view);
+    }
+
     void add(int column)
     {
         m_columns.push_back(column);
@@ -190,14 +198,7 @@ void RecordTableView::fitToRowsInSight(QTableView* view, int column)
 {
     // Sized over the rows in sight alone.
     view->horizontalHeader()->setResizeContentsPrecision(0);
-    FitWhileShown* fit = nullptr;
-    for (QObject* child : view->children()) {
-        if (child->objectName() == QLatin1String("fitWhileShown") && (fit = dynamic_cast<FitWhileShown*>(child)))
-            break;
-    }
-    if (!fit)
-        fit = new FitWhileShown(view);
-    fit->add(column);
+    FitWhileShown::of(view)->add(column);
 }
 
 QAction* RecordTableView::addRowAction(QTableView* view, const QString& text, const QKeySequence& shortcut,
